@@ -1,0 +1,30 @@
+#pragma once
+// Front ends: the window (SDL2: events in, frames out) and headless (a fixed
+// 1/60 s clock, drawing only when a screenshot asks for it).
+#include <memory>
+#include <string>
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  /// Moves platform events into the engine's input; false once the player closed the window.
+  virtual bool pumpEvents(eng::Engine& engine) = 0;
+  /// Real seconds that the coming frame stands for (headless: exactly 1/60).
+  virtual double frameSeconds() = 0;
+  /// Draws and shows the frame (headless: nothing).
+  virtual void present(eng::Engine& engine) = 0;
+  /// Draws the current frame into a PNG file.
+  virtual bool screenshot(eng::Engine& engine, const std::string& file, std::string* error) = 0;
+};
+
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine);
+/// nullptr with *error set when no window can be opened (no display).
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error);
+
+}  // namespace app

@@ -1,0 +1,219 @@
+#include "app/runner.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/frontend.h"
+#include "app/script.h"
+#include "app/types.h"
+#include "engine/assets.h"
+#include "engine/engine.h"
+
+namespace app {
+
+std::string plainNumber(float v) {
+  if (!std::isfinite(v)) return v != v ? "nan" : (v > 0 ? "inf" : "-inf");
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+namespace {
+
+struct ScriptError {
+  int line;
+  std::string message;
+};
+
+class Run {
+ public:
+  Run(const Options& o, eng::Engine& e, FrontEnd& fe, std::ostream& out) : opts_(o), engine_(e), fe_(fe), out_(out) {}
+
+  bool stopped() const { return stopped_; }
+
+  /// One whole frame, with any queued script input.
+  void frame() {
+    if (stopped_) return;
+    if (!fe_.pumpEvents(engine_)) {
+      stopped_ = true;
+      return;
+    }
+    engine_.step(fe_.frameSeconds());
+    fe_.present(engine_);
+    ++frames_;
+    if ((opts_.frames && frames_ >= *opts_.frames) || engine_.quitRequested()) stopped_ = true;
+  }
+
+  void frames(long n) {
+    for (long i = 0; i < n && !stopped_; ++i) frame();
+  }
+
+  void execute(const Command& c) {
+    eng::Input& in = engine_.input();
+    switch (c.kind) {
+      case Command::Kind::Wait: frames(static_cast<long>(std::ceil(c.number * 60.0 - 1e-9))); break;
+      case Command::Kind::Frames: frames(static_cast<long>(c.number)); break;
+      case Command::Kind::Press: in.press({c.x, c.y}); break;
+      case Command::Kind::Move: in.move({c.x, c.y}); break;
+      case Command::Kind::Release: in.release({c.x, c.y}); break;
+      case Command::Kind::KeyBack: in.back = true; break;
+      case Command::Kind::Tap: {
+        eng::GameObject* o = engine_.find(c.name);
+        if (!o) throw ScriptError{c.line, "tap: no active object named '" + c.name + "'"};
+        auto centre = engine_.screenCentre(*o);
+        if (!centre) throw ScriptError{c.line, "tap: object '" + c.name + "' has no collider or UI element to tap"};
+        in.press(*centre);
+        frame();
+        in.release(*centre);
+        frame();
+        break;
+      }
+      case Command::Kind::Call: {
+        eng::GameObject* o = engine_.find(c.name);
+        if (!o) throw ScriptError{c.line, "call: no active object named '" + c.name + "'"};
+        if (!engine_.sendMessage(*o, c.op)) throw ScriptError{c.line, "call: nothing on '" + c.name + "' answers '" + c.op + "'"};
+        break;
+      }
+      case Command::Kind::Net: engine_.setNetworkReachable(c.on); break;
+      case Command::Kind::Screenshot: {
+        std::string error;
+        if (!fe_.screenshot(engine_, c.file, &error)) throw ScriptError{c.line, "screenshot: " + error};
+        break;
+      }
+      case Command::Kind::PrintPrefs:
+        for (auto& [k, v] : engine_.prefs().all()) out_ << "pref " << k << " " << v << "\n";
+        break;
+      case Command::Kind::PrintScene: out_ << "scene " << engine_.sceneName() << "\n"; break;
+      case Command::Kind::PrintObject: {
+        eng::GameObject* o = engine_.findAny(c.name);
+        if (!o) {
+          out_ << "object " << c.name << " missing\n";
+          break;
+        }
+        eng::Vec3 p = o->position(), s = o->localScale();
+        out_ << "object " << c.name << " active=" << (o->activeInHierarchy() ? 1 : 0) << " pos=" << plainNumber(p.x) << ","
+             << plainNumber(p.y) << "," << plainNumber(p.z) << " scale=" << plainNumber(s.x) << "," << plainNumber(s.y) << ","
+             << plainNumber(s.z) << " rot=" << plainNumber(o->eulerAngles().z) << "\n";
+        break;
+      }
+      case Command::Kind::Quit: stopped_ = true; break;
+    }
+  }
+
+ private:
+  const Options& opts_;
+  eng::Engine& engine_;
+  FrontEnd& fe_;
+  std::ostream& out_;
+  long frames_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+int run(const Options& opts, std::ostream& out, std::ostream& err) {
+  if (opts.help) {
+    out << usage();
+    return 0;
+  }
+  if (opts.version) {
+    out << "dolphin " << DOLPHIN_VERSION << "\n";
+    return 0;
+  }
+  std::optional<std::vector<Command>> script;
+  if (opts.script) {
+    std::ifstream in(*opts.script, std::ios::binary);
+    if (!in) {
+      err << "dolphin: can't read script " << *opts.script << "\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    script = parseScript(text.str(), &error);
+    if (!script) {
+      err << "dolphin: script " << *opts.script << ": " << error << "\n";
+      return 2;
+    }
+  }
+  if (opts.headless) {
+    // No display and no sound card: SDL's dummy drivers, set before anything starts.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+
+  eng::EngineConfig config;
+  config.headless = opts.headless;
+  config.offline = opts.offline;
+  config.seed = opts.seed ? *opts.seed
+                          : (opts.headless ? 1u : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  config.dataDir = opts.dataDir ? std::filesystem::path(*opts.dataDir) : eng::defaultDataDir();
+  config.sceneDirs = eng::sceneDirs();
+  if (opts.feed) config.feedUrl = *opts.feed;
+
+  eng::Engine engine(config);
+  engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
+  registerAllTypes(engine.registry());
+  int count = 0;
+  const char* const* scenes = buildScenes(&count);
+  engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
+
+  std::unique_ptr<FrontEnd> fe;
+  if (opts.headless) {
+    fe = makeHeadlessFrontEnd(engine);
+  } else {
+    std::string error;
+    fe = makeWindowFrontEnd(engine, &error);
+    if (!fe) {
+      err << "dolphin: " << error << "\n";
+      return 1;
+    }
+  }
+  try {
+    engine.loadSceneNow(opts.scene);
+  } catch (const eng::SceneError& e) {
+    err << "dolphin: " << e.what() << "\n";
+    return 1;
+  }
+
+  Run runState(opts, engine, *fe, out);
+  if (script) {
+    try {
+      for (const Command& c : *script) {
+        if (runState.stopped()) break;
+        runState.execute(c);
+      }
+    } catch (const ScriptError& e) {
+      out.flush();
+      err << "dolphin: script " << *opts.script << ": line " << e.line << ": " << e.message << "\n";
+      return 2;
+    }
+  } else {
+    while (!runState.stopped()) runState.frame();
+  }
+  out.flush();
+  return 0;
+}
+
+int runMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opts = parseOptions(args, &error);
+  if (!opts) {
+    err << "dolphin: " << error << "\n";
+    return 2;
+  }
+  return run(*opts, out, err);
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// Run scripts: one command a line, '#' starts a comment (format fixed in design.md).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Command {
+  enum class Kind { Wait, Frames, Press, Move, Release, Tap, KeyBack, Call, Net, Screenshot, PrintPrefs, PrintObject, PrintScene, Quit };
+  Kind kind;
+  int line = 0;
+  double number = 0;          // wait seconds, frame count
+  float x = 0, y = 0;         // pointer commands
+  std::string name, op, file; // tap/call/print NAME, call OP, screenshot FILE
+  bool on = false;            // net on/off
+};
+
+/// Parses a whole script; on the first bad line returns nullopt and sets
+/// *error to "line N: ...".
+std::optional<std::vector<Command>> parseScript(const std::string& text, std::string* error);
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#include "engine/builtin.h"
+
+#include "engine/camera.h"
+#include "engine/control.h"
+#include "engine/probe.h"
+
+namespace eng {
+
+void registerEngineTypes(Registry& registry) {
+  registerCamera(registry);
+  registerControl(registry);
+  registerProbe(registry);
+}
+
+}  // namespace eng

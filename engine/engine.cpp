@@ -1,0 +1,519 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+constexpr int kMaxFixedStepsPerFrame = 8;
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+  prefs_ = config_.dataDir ? std::make_unique<Prefs>(*config_.dataDir, log_) : std::make_unique<Prefs>(log_);
+  reachable_ = !config_.offline;
+}
+
+Engine::~Engine() {
+  // Free every object (kept ones too) while the services still exist.
+  for (auto& o : objects_) o->pendingDestroy_ = true;
+  for (Behaviour* b : behaviours_)
+    if (b) b->pendingDestroy_ = true;
+  destroyPending_ = true;
+  flushDestroyed();
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  systems_.clear();
+}
+
+void Engine::openUrl(std::string_view url) {
+  if (platform_) platform_->openUrl(url);
+  else log_.line("Open URL: " + std::string(url));
+}
+
+void Engine::quit() {
+  if (!quit_) log_.line("Quit");
+  quit_ = true;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
+  GameObject& ref = *obj;
+  byId_[ref.id_] = &ref;
+  objects_.push_back(std::move(obj));
+  if (parent) ref.setParent(parent, false);
+  return ref;
+}
+
+GameObject* Engine::find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (!o->pendingDestroy_ && o->name_ == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* Engine::findAny(std::string_view name) const {
+  for (auto& o : objects_)
+    if (!o->pendingDestroy_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (!o->pendingDestroy_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->pendingDestroy_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+GameObject* Engine::resolve(uint32_t id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() || it->second->pendingDestroy_ ? nullptr : it->second;
+}
+
+std::vector<GameObject*> Engine::objects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->pendingDestroy_) out.push_back(o.get());
+  return out;
+}
+
+void Engine::destroy(GameObject& object) {
+  if (object.pendingDestroy_) return;
+  object.pendingDestroy_ = true;
+  for (auto& b : object.behaviours_) b->pendingDestroy_ = true;
+  for (GameObject* child : object.children_) destroy(*child);
+  destroyPending_ = true;
+}
+
+void Engine::destroy(Behaviour& behaviour) {
+  behaviour.pendingDestroy_ = true;
+  destroyPending_ = true;
+}
+
+void Engine::dontDestroyOnLoad(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->kept_ = true;
+    for (GameObject* c : o->children_) stack.push_back(c);
+  }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, const TypeInfo& type, bool runLifecycle) {
+  Behaviour& b = *behaviour;
+  b.object_ = &object;
+  b.type_ = &type;
+  object.behaviours_.push_back(std::move(behaviour));
+  behaviours_.push_back(&b);
+  if (runLifecycle && object.activeInHierarchy()) {
+    awakeBehaviour(b);
+    if (b.enabled_ && !b.pendingDestroy_) enableBehaviour(b);
+  }
+}
+
+void Engine::awakeBehaviour(Behaviour& b) {
+  if (b.awoken_) return;
+  b.awoken_ = true;
+  b.awake();
+}
+
+void Engine::enableBehaviour(Behaviour& b) {
+  if (b.enabledCalled_) return;
+  b.enabledCalled_ = true;
+  b.onEnable();
+}
+
+void Engine::disableBehaviour(Behaviour& b) {
+  if (!b.enabledCalled_) return;
+  b.enabledCalled_ = false;
+  b.onDisable();
+}
+
+void Engine::awaken(GameObject& object) {
+  object.awoken_ = true;
+  // Index loop: a hook may add behaviours to this object.
+  for (size_t i = 0; i < object.behaviours_.size(); ++i) {
+    Behaviour& b = *object.behaviours_[i];
+    if (b.pendingDestroy_) continue;
+    awakeBehaviour(b);
+    if (b.enabled_ && !b.pendingDestroy_ && object.activeInHierarchy()) enableBehaviour(b);
+  }
+}
+
+void Engine::activationChanged(GameObject& object, bool nowActive) {
+  if (nowActive) {
+    awaken(object);
+  } else {
+    for (size_t i = 0; i < object.behaviours_.size(); ++i) {
+      Behaviour& b = *object.behaviours_[i];
+      disableBehaviour(b);
+      stopRoutines(b);  // a routine ends with its object's activity
+    }
+  }
+  for (size_t i = 0; i < object.children_.size(); ++i) {
+    GameObject* c = object.children_[i];
+    if (c->active_) activationChanged(*c, nowActive);
+  }
+}
+
+void Engine::setBehaviourEnabled(Behaviour& b, bool on) {
+  if (b.enabled_ == on) return;
+  b.enabled_ = on;
+  if (!b.object_->activeInHierarchy()) return;
+  if (on) {
+    awakeBehaviour(b);
+    enableBehaviour(b);
+  } else {
+    disableBehaviour(b);
+  }
+}
+
+bool Engine::liveBehaviour(const Behaviour* b) const { return b && !b->pendingDestroy_ && !b->object_->pendingDestroy_; }
+
+// ---------------------------------------------------------------- messaging
+
+bool Engine::callOp(Behaviour& behaviour, std::string_view op) {
+  auto it = behaviour.type_->ops.find(op);
+  if (it == behaviour.type_->ops.end()) return false;
+  it->second(behaviour);
+  return true;
+}
+
+bool Engine::sendMessage(GameObject& object, std::string_view op) {
+  bool any = false;
+  // Copy: the operation may add or remove behaviours.
+  std::vector<Behaviour*> targets;
+  for (auto& b : object.behaviours_) targets.push_back(b.get());
+  uint32_t id = object.id_;
+  for (Behaviour* b : targets) {
+    if (!resolve(id)) break;
+    bool stillThere = std::any_of(object.behaviours_.begin(), object.behaviours_.end(),
+                                  [&](auto& p) { return p.get() == b; });
+    if (stillThere && !b->pendingDestroy_ && b->type_->ops.count(op)) any = callOp(*b, op) || any;
+  }
+  return any;
+}
+
+void Engine::invoke(Behaviour& target, std::string_view op, float delay) {
+  invocations_.push_back({time_.time + std::max(0.0f, delay), invokeOrder_++, target.object_->id_, &target, std::string(op)});
+}
+
+void Engine::invoke(GameObject& target, std::string_view op, float delay) {
+  invocations_.push_back({time_.time + std::max(0.0f, delay), invokeOrder_++, target.id_, nullptr, std::string(op)});
+}
+
+void Engine::cancelInvokes(Behaviour& target) {
+  std::erase_if(invocations_, [&](const Invocation& i) { return i.behaviour == &target; });
+}
+
+void Engine::runInvocations() {
+  std::vector<Invocation> due;
+  for (auto& i : invocations_)
+    if (i.due <= time_.time + kTimeEpsilon) due.push_back(i);
+  if (due.empty()) return;
+  std::erase_if(invocations_, [&](const Invocation& i) { return i.due <= time_.time + kTimeEpsilon; });
+  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  for (auto& i : due) {
+    GameObject* obj = resolve(i.objectId);
+    if (!obj) continue;
+    if (i.behaviour) {
+      if (liveBehaviour(i.behaviour) && i.behaviour->object_ == obj) callOp(*i.behaviour, i.op);
+    } else if (!sendMessage(*obj, i.op)) {
+      log_.line("Nothing on '" + obj->name_ + "' answers '" + i.op + "'");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- routines
+
+void Engine::startRoutine(Behaviour& owner, Routine routine) {
+  if (!routine.valid() || routine.done()) return;
+  RunningRoutine r{&owner, routine.release()};
+  resumeRoutine(r);
+  if (r.handle.done()) {
+    r.handle.destroy();
+    return;
+  }
+  routines_.push_back(r);
+}
+
+void Engine::resumeRoutine(RunningRoutine& r) {
+  auto handle = r.handle;
+  handle.promise().wait = WaitKind::None;
+  handle.resume();
+  if (handle.done()) return;
+  auto& p = handle.promise();
+  switch (p.wait) {
+    case WaitKind::GameTime: p.until = time_.time + p.seconds; break;
+    case WaitKind::RealTime: p.until = time_.unscaledTime + p.seconds; break;
+    case WaitKind::Frame:
+    case WaitKind::None: p.until = static_cast<double>(time_.frameCount); break;
+  }
+}
+
+void Engine::stopRoutines(Behaviour& owner) {
+  for (auto& r : routines_)
+    if (r.owner == &owner && r.handle) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+}
+
+void Engine::runRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RunningRoutine r = routines_[i];
+    if (!r.handle) continue;
+    auto& p = r.handle.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::GameTime: ready = time_.time + kTimeEpsilon >= p.until; break;
+      case WaitKind::RealTime: ready = time_.unscaledTime + kTimeEpsilon >= p.until; break;
+      default: ready = static_cast<double>(time_.frameCount) > p.until; break;
+    }
+    if (!ready || !liveBehaviour(r.owner)) continue;
+    resumeRoutine(r);
+    if (r.handle.done()) {
+      r.handle.destroy();
+      // Find it again: the resume may have started routines and moved the vector.
+      for (auto& q : routines_)
+        if (q.handle == r.handle) q.handle = {};
+    }
+  }
+  std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+}
+
+// ---------------------------------------------------------------- pointer
+
+GameObject* Engine::pick(Vec2 screen) {
+  std::optional<System::Hit> best;
+  for (auto& s : systems_)
+    if (auto hit = s->pick(screen); hit && hit->object && (!best || hit->depth < best->depth)) best = hit;
+  return best ? best->object : nullptr;
+}
+
+std::optional<Vec2> Engine::screenCentre(GameObject& object) {
+  for (auto& s : systems_)
+    if (auto c = s->screenCentre(object)) return c;
+  return std::nullopt;
+}
+
+void Engine::runPointer() {
+  auto forEach = [&](GameObject* obj, void (Behaviour::*hook)()) {
+    if (!obj) return;
+    std::vector<Behaviour*> list;
+    for (auto& b : obj->behaviours_) list.push_back(b.get());
+    for (Behaviour* b : list)
+      if (liveBehaviour(b) && b->isActiveAndEnabled()) (b->*hook)();
+  };
+  bool pressedThisFrame = false;
+  if (input_.down) {
+    GameObject* hit = pick(input_.pointer);
+    pressedId_ = hit ? hit->id_ : 0;
+    pressedThisFrame = true;
+    forEach(hit, &Behaviour::onPointerDown);
+  }
+  if (input_.held && !pressedThisFrame) forEach(resolve(pressedId_), &Behaviour::onPointerDrag);
+  if (input_.up) {
+    GameObject* pressed = resolve(pressedId_);
+    pressedId_ = 0;
+    forEach(pressed, &Behaviour::onPointerUp);
+  }
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::runFixedSteps() {
+  fixedAccumulator_ += time_.deltaTime;
+  float frameDelta = time_.deltaTime;
+  int steps = 0;
+  while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDelta && steps < kMaxFixedStepsPerFrame) {
+    fixedAccumulator_ -= Time::kFixedDelta;
+    ++steps;
+    time_.deltaTime = Time::kFixedDelta;
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Behaviour* b = behaviours_[i];
+      if (liveBehaviour(b) && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
+    }
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(Time::kFixedDelta);
+  }
+  if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // don't spiral after a long hitch
+  time_.deltaTime = frameDelta;
+}
+
+void Engine::runStartsAndUpdates() {
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (liveBehaviour(b) && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
+      b->started_ = true;
+      b->start();
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (liveBehaviour(b) && b->started_ && b->isActiveAndEnabled()) b->update();
+  }
+}
+
+void Engine::step(double realDt) {
+  ++time_.frameCount;
+  // A long hitch (a dragged window) must not become one huge game step.
+  float dt = static_cast<float>(std::min(realDt, 0.1));
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.unscaledTime += dt;
+  time_.time += time_.deltaTime;
+
+  runFixedSteps();
+  runPointer();
+  runStartsAndUpdates();
+  runInvocations();
+  runRoutines();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateStep(time_.deltaTime);
+  flushDestroyed();
+  if (pendingScene_) {
+    std::string name = *pendingScene_;
+    pendingScene_.reset();
+    try {
+      loadSceneNow(name);
+    } catch (const SceneError& e) {
+      log_.error(e.what());
+    }
+  }
+  input_.endFrame();
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::flushDestroyed() {
+  int rounds = 0;
+  while (destroyPending_ && rounds++ < 16) {
+    destroyPending_ = false;
+    // Lone behaviours first, on objects that stay.
+    std::vector<Behaviour*> lone;
+    for (Behaviour* b : behaviours_)
+      if (b && b->pendingDestroy_ && !b->object_->pendingDestroy_) lone.push_back(b);
+    for (Behaviour* b : lone) {
+      disableBehaviour(*b);
+      if (b->awoken_) b->onDestroy();
+      stopRoutines(*b);
+      cancelInvokes(*b);
+      for (auto& s : systems_) s->behaviourDestroyed(*b);
+      auto& list = b->object_->behaviours_;
+      for (auto& slot : behaviours_)
+        if (slot == b) slot = nullptr;
+      list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == b; }), list.end());
+    }
+    std::vector<GameObject*> dead;
+    for (auto& o : objects_)
+      if (o->pendingDestroy_) dead.push_back(o.get());
+    for (GameObject* o : dead)
+      for (size_t i = 0; i < o->behaviours_.size(); ++i) {
+        Behaviour& b = *o->behaviours_[i];
+        disableBehaviour(b);
+        if (b.awoken_) b.onDestroy();
+      }
+    for (GameObject* o : dead) freeObject(o);
+  }
+  compactBehaviours();
+}
+
+void Engine::freeObject(GameObject* o) {
+  for (auto& s : systems_) s->objectDestroyed(*o);
+  for (auto& b : o->behaviours_) {
+    stopRoutines(*b);
+    cancelInvokes(*b);
+    for (auto& s : systems_) s->behaviourDestroyed(*b);
+    for (auto& slot : behaviours_)
+      if (slot == b.get()) slot = nullptr;
+  }
+  if (o->parent_ && !o->parent_->pendingDestroy_) {
+    auto& sib = o->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+  }
+  for (GameObject* c : o->children_) c->parent_ = nullptr;
+  if (pressedId_ == o->id_) pressedId_ = 0;
+  std::erase_if(invocations_, [&](const Invocation& i) { return i.objectId == o->id_; });
+  byId_.erase(o->id_);
+  auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o; });
+  if (it != objects_.end()) objects_.erase(it);
+}
+
+void Engine::compactBehaviours() {
+  std::erase(behaviours_, nullptr);
+  std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::loadScene(std::string_view name) {
+  if (!findSceneFile(name)) {
+    log_.error("No scene named '" + std::string(name) + "'");
+    return;
+  }
+  pendingScene_ = std::string(name);
+}
+
+void Engine::loadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+    log_.error("No scene at build index " + std::to_string(buildIndex));
+    return;
+  }
+  loadScene(buildList_[static_cast<size_t>(buildIndex)]);
+}
+
+int Engine::sceneBuildIndex() const {
+  auto it = std::find(buildList_.begin(), buildList_.end(), sceneName_);
+  return it == buildList_.end() ? -1 : static_cast<int>(it - buildList_.begin());
+}
+
+std::optional<fs::path> Engine::findSceneFile(std::string_view name) const {
+  // Scene names are plain words: never let one climb out of the scene folders.
+  if (name.empty() || name.find_first_of("/\\.") != std::string_view::npos) return std::nullopt;
+  for (auto& dir : config_.sceneDirs) {
+    fs::path p = dir / (std::string(name) + ".json");
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p;
+  }
+  return std::nullopt;
+}
+
+void Engine::loadSceneNow(std::string_view name) {
+  auto file = findSceneFile(name);
+  if (!file) throw SceneError("No scene named '" + std::string(name) + "'");
+  std::ifstream in(*file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) throw SceneError(file->string() + ": can't be read");
+  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded()) throw SceneError(file->string() + ": not valid JSON");
+  loadSceneFromJson(name, doc, file->string());
+}
+
+void Engine::unloadScene() {
+  for (auto& o : objects_)
+    if (!o->kept_) destroy(*o);
+  flushDestroyed();
+  pressedId_ = 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,224 @@
+#pragma once
+// The component runtime: scenes of objects with behaviours, run frame by
+// frame in the order of design.md.
+//
+//  1. input (set by the front end before step())
+//  2. fixed steps of 0.02 s game time: fixed hooks, then each system's fixedStep
+//  3. pointer press / drag / release over picked objects
+//  4. start of new behaviours, then every frame step
+//  5. delayed invocations and timed routines that are due
+//  6. systems' lateStep (tweens)
+//  7. pending destruction, then a pending scene load
+//  8. drawing (the front end, after step())
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/system.h"
+#include "engine/time.h"
+
+namespace eng {
+
+struct EngineConfig {
+  uint64_t seed = 0;
+  bool headless = true;
+  bool offline = false;
+  std::optional<std::filesystem::path> dataDir;  ///< preference store folder; none: keep prefs in memory
+  std::vector<std::filesystem::path> sceneDirs;  ///< searched in order for NAME.json
+  std::string feedUrl;
+};
+
+/// A scene file that could not be loaded; the message names file, object and key.
+struct SceneError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  const EngineConfig& config() const { return config_; }
+  Registry& registry() { return registry_; }
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  Prefs& prefs() { return *prefs_; }
+
+  // Network reachability (mobile data or local network).
+  bool networkReachable() const { return reachable_; }
+  void setNetworkReachable(bool on) { reachable_ = on; }
+
+  // Device services.
+  void setPlatform(Platform* platform) { platform_ = platform; }
+  void openUrl(std::string_view url);
+  void quit();
+  bool quitRequested() const { return quit_; }
+
+  // Scenes.
+  void setBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
+  const std::vector<std::string>& buildList() const { return buildList_; }
+  /// Requests a load at the end of this frame. An unknown name is logged and ignored.
+  void loadScene(std::string_view name);
+  void loadScene(int buildIndex);
+  /// Loads at once, replacing the current scene; throws SceneError.
+  void loadSceneNow(std::string_view name);
+  /// Parses a scene from JSON text without touching the running scene's
+  /// objects until it is valid; used by loadSceneNow and by tests.
+  void loadSceneFromJson(std::string_view sceneName, const nlohmann::json& doc, const std::string& fileLabel);
+  const std::string& sceneName() const { return sceneName_; }
+  int sceneBuildIndex() const;
+  std::optional<std::filesystem::path> findSceneFile(std::string_view name) const;
+
+  // Objects.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  /// The first active object of that exact name (scene and kept objects).
+  GameObject* find(std::string_view name) const;
+  /// Like find, but also inactive objects.
+  GameObject* findAny(std::string_view name) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  GameObject* resolve(uint32_t id) const;
+  /// Every live object in creation order.
+  std::vector<GameObject*> objects() const;
+  /// Marks the object (and its children) for destruction at the end of the frame.
+  void destroy(GameObject& object);
+  void destroy(Behaviour& behaviour);
+  void dontDestroyOnLoad(GameObject& object);
+
+  /// All live behaviours of type T in creation order.
+  template <class T>
+  std::vector<T*> behavioursOf() const {
+    std::vector<T*> out;
+    for (Behaviour* b : behaviours_)
+      if (b && !b->pendingDestroy_)
+        if (auto* t = dynamic_cast<T*>(b)) out.push_back(t);
+    return out;
+  }
+
+  // Messaging by operation name.
+  /// Calls `op` on every behaviour of the object that has it; false when none has.
+  bool sendMessage(GameObject& object, std::string_view op);
+  bool callOp(Behaviour& behaviour, std::string_view op);
+  /// Delayed invocation after `delay` seconds of game time.
+  void invoke(Behaviour& target, std::string_view op, float delay);
+  void invoke(GameObject& target, std::string_view op, float delay);
+  void cancelInvokes(Behaviour& target);
+
+  // Timed routines.
+  void startRoutine(Behaviour& owner, Routine routine);
+  void stopRoutines(Behaviour& owner);
+
+  // Services.
+  template <class T>
+  T& system() {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+    auto made = std::make_unique<T>(*this);
+    T& ref = *made;
+    systemIndex_[std::type_index(typeid(T))] = made.get();
+    systems_.push_back(std::move(made));
+    return ref;
+  }
+  template <class T>
+  T* findSystem() const {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Pointer.
+  /// The topmost clickable object under a screen point.
+  GameObject* pick(Vec2 screen);
+  std::optional<Vec2> screenCentre(GameObject& object);
+  GameObject* pressedObject() const { return resolve(pressedId_); }
+
+  /// Runs one frame (steps 2 to 7) of `realDt` seconds of real time. Input for
+  /// the frame must already be in input().
+  void step(double realDt);
+
+  // Lifecycle plumbing used by GameObject.
+  void attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, const TypeInfo& type, bool runLifecycle);
+  void activationChanged(GameObject& object, bool nowActive);
+  void setBehaviourEnabled(Behaviour& behaviour, bool on);
+
+ private:
+  struct Invocation {
+    double due;
+    uint64_t order;
+    uint32_t objectId;
+    Behaviour* behaviour;  // nullptr: every behaviour of the object
+    std::string op;
+  };
+  struct RunningRoutine {
+    Behaviour* owner;
+    Routine::Handle handle;
+  };
+
+  void awaken(GameObject& object);
+  void awakeBehaviour(Behaviour& b);
+  void enableBehaviour(Behaviour& b);
+  void disableBehaviour(Behaviour& b);
+  void runFixedSteps();
+  void runPointer();
+  void runStartsAndUpdates();
+  void runInvocations();
+  void runRoutines();
+  void resumeRoutine(RunningRoutine& r);
+  void flushDestroyed();
+  void freeObject(GameObject* object);
+  void unloadScene();
+  void compactBehaviours();
+  bool liveBehaviour(const Behaviour* b) const;
+
+  EngineConfig config_;
+  Registry registry_;
+  Time time_;
+  Input input_;
+  Random random_;
+  Log log_;
+  std::unique_ptr<Prefs> prefs_;
+  Platform* platform_ = nullptr;
+  bool reachable_ = true;
+  bool quit_ = false;
+
+  std::vector<std::string> buildList_;
+  std::string sceneName_;
+  std::optional<std::string> pendingScene_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::unordered_map<uint32_t, GameObject*> byId_;
+  uint32_t nextId_ = 1;
+  std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
+  bool destroyPending_ = false;
+
+  std::vector<Invocation> invocations_;
+  uint64_t invokeOrder_ = 0;
+  std::vector<RunningRoutine> routines_;
+
+  std::vector<std::unique_ptr<System>> systems_;
+  std::unordered_map<std::type_index, System*> systemIndex_;
+
+  double fixedAccumulator_ = 0;
+  uint32_t pressedId_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+#pragma once
+// The registry of behaviour types: a name, a factory, the settings a scene
+// file may give and the operations that can be invoked by name. One registry
+// serves scene loading, bound controls, delayed invocation and tween callbacks.
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+
+/// A setting that names another scene object. It is resolved when the scene
+/// has loaded (inactive objects included) and then followed by id, so a
+/// destroyed object reads as nullptr.
+struct ObjectRef {
+  std::string name;
+  uint32_t id = 0;
+  GameObject* get(Engine& engine) const;
+  bool empty() const { return name.empty(); }
+};
+
+/// Thrown by a setting's parser for a value of the wrong shape.
+struct SettingError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void from_json(const nlohmann::json& j, Vec2& v);
+void from_json(const nlohmann::json& j, Vec3& v);
+void from_json(const nlohmann::json& j, Color& c);
+void from_json(const nlohmann::json& j, ObjectRef& r);
+
+struct TypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Behaviour>()> make;
+  std::map<std::string, std::function<void(Behaviour&, const nlohmann::json&)>, std::less<>> settings;
+  std::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
+  /// Object references among the settings, so the loader can resolve them.
+  std::vector<std::function<ObjectRef*(Behaviour&)>> refs;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  /// A field a scene file may set, converted from JSON.
+  template <class M>
+  TypeBuilder& setting(const std::string& name, M T::*field) {
+    info_.settings[name] = [field](Behaviour& b, const nlohmann::json& j) {
+      static_cast<T&>(b).*field = j.get<M>();
+    };
+    if constexpr (std::is_same_v<M, ObjectRef>)
+      info_.refs.push_back([field](Behaviour& b) { return &(static_cast<T&>(b).*field); });
+    return *this;
+  }
+  /// A setting with its own parser.
+  TypeBuilder& setting(const std::string& name, std::function<void(T&, const nlohmann::json&)> parse) {
+    info_.settings[name] = [parse](Behaviour& b, const nlohmann::json& j) { parse(static_cast<T&>(b), j); };
+    return *this;
+  }
+  /// An operation without arguments, invokable by name.
+  TypeBuilder& op(const std::string& name, void (T::*fn)()) {
+    info_.ops[name] = [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); };
+    return *this;
+  }
+  TypeBuilder& op(const std::string& name, std::function<void(T&)> fn) {
+    info_.ops[name] = [fn](Behaviour& b) { fn(static_cast<T&>(b)); };
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+class Registry {
+ public:
+  /// Registers type T under `name`, made by `make` (default: T's default constructor).
+  template <class T>
+  TypeBuilder<T> add(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make = {}) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->make = make ? std::move(make) : [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
+    TypeInfo& ref = *info;
+    types_[name] = std::move(info);
+    return TypeBuilder<T>(ref);
+  }
+  const TypeInfo* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+};
+
+}  // namespace eng
