@@ -90,7 +90,11 @@ class Registry {
   TypeBuilder<T> add(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make = {}) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
-    info->make = make ? std::move(make) : [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
+    if (make) {
+      info->make = std::move(make);
+    } else if constexpr (std::is_default_constructible_v<T>) {
+      info->make = [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
+    }
     TypeInfo& ref = *info;
     types_[name] = std::move(info);
     return TypeBuilder<T>(ref);
