@@ -133,42 +133,36 @@ void TaskTracker::onTriggerExit(eng::GameObject& other) {
 
 void TaskTracker::hoopRule(eng::GameObject&, bool) {
   const std::string& name = object().name();
-  bool byName = spec_.hoops == HoopRule::ByNameOnExit || spec_.hoops == HoopRule::ByNameOnEntry;
-  if (byName) {
-    if (name == "tube_1") finishTask(object(), false);
-    else if (name == "tube_2" || name == "tube_3") {
-      if (eng::GameObject* b = find_(name + "_b")) finishTask(*b, false);
-    }
-    return;
+  const bool twoOrThree = name == "tube_2" || name == "tube_3";
+  switch (spec_.hoops) {
+    case HoopRule::ByNameOnExit:
+    case HoopRule::ByNameOnEntry:
+      if (name == "tube_1") finishTask(name, false);
+      else if (twoOrThree) finishTask(name + "_b", false);
+      return;
+    default: break;
   }
   if (object().tag() != "tube") return;
   switch (spec_.hoops) {
-    case HoopRule::TagRemovesSelf: finishTask(object(), false); break;
-    case HoopRule::TagTwoThreeKeep:
-      if (name == "tube_2" || name == "tube_3") {
-        if (eng::GameObject* b = find_(name + "_b")) finishTask(*b, false);
-      } else {
-        finishTask(object(), false);
-      }
-      break;
-    case HoopRule::TagRemovesB:
-      if (eng::GameObject* b = find_(name + "_b")) finishTask(*b, false);
-      break;
-    case HoopRule::TagRemovesNamed:
-      if (eng::GameObject* o = find_(name)) finishTask(*o, false);
-      break;
+    case HoopRule::TagRemovesSelf: finishTask(name, false); break;
+    case HoopRule::TagTwoThreeKeep: finishTask(twoOrThree ? name + "_b" : name, false); break;
+    case HoopRule::TagRemovesB: finishTask(name + "_b", false); break;
+    case HoopRule::TagRemovesNamed: finishTask(name, false); break;
     default: break;
   }
 }
 
 void TaskTracker::ballRule(eng::GameObject&) {
-  if (object().tag() == "ball") finishTask(object(), true);
+  if (object().tag() == "ball") finishTask(object().name(), true);
 }
 
-void TaskTracker::finishTask(eng::GameObject& removed, bool ball) {
+// Removes the named object (this carrier, or a hoop's "_b" half) and counts
+// the task. A hoop whose half is already gone still counts when passed again.
+void TaskTracker::finishTask(const std::string& remove, bool ball) {
   GameManager& g = GameManager::Instance();
   const LevelSet& set = levelSet(spec_.set);
-  engine().destroy(removed);
+  if (remove == object().name()) engine().destroy(object());
+  else if (eng::GameObject* o = engine().find(remove)) engine().destroy(*o);
   g.*set.tasks += 1;
   if (ball && set.balls) g.*set.balls += 1;
   if (auto* ps = find_.get<eng::ParticleSystem>(object().name() + "_part", "particles")) ps->play();

@@ -8,6 +8,7 @@
 // each registered under its own name and driven by its row of the table in
 // task_tracker.cpp.
 #include <optional>
+#include <string>
 
 #include "engine/behaviour.h"
 #include "engine/registry.h"
@@ -71,7 +72,7 @@ class TaskTracker : public eng::Behaviour {
   void hoopRule(eng::GameObject& other, bool entering);
   void ballRule(eng::GameObject& other);
   void leapRule(eng::GameObject& other);
-  void finishTask(eng::GameObject& removed, bool ball);
+  void finishTask(const std::string& remove, bool ball);
   void complete();
   void rateStars();
   void pushDolphin(float xFactorTimesDt, float vy);

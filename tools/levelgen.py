@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Writes the level scenes (assets/scenes/Level_*.json) from the layout
+table below. The scenes are data; this keeps the nine of them consistent:
+every level shares the pool, the dolphin, the camera and its controls, and
+differs in its balls, hoops and bumpers.
+
+Run: tools/levelgen.py   (rewrites the files; commit the result)
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "assets", "scenes")
+
+BALL_COLOURS = ["red", "yellow", "green", "blue", "purple", "orange"]
+
+
+def obj(name, pos, comps=None, **kw):
+    o = {"name": name, "position": [round(v, 4) for v in pos]}
+    if comps:
+        o["components"] = comps
+    o.update(kw)
+    return o
+
+
+def sprite(collection, frame, **kw):
+    c = {"type": "Sprite", "collection": collection, "frame": frame}
+    c.update(kw)
+    return c
+
+
+def level_scene(n, L):
+    test = n == 0
+    lvl = 1 if test else n
+    ctrl = "Level_1_Test" if test else f"Level_{n}"
+    tracker = "Jenral_Sesi_Test" if test else ("Jenral_Sesi" if n == 1 else f"Jenral_Sesi_{n}")
+    drag = "Drag_dolphin_Test" if test else ("Drag_dolphin" if n == 1 else f"Drag_dolphin_{n}")
+    d = 2.12 if lvl == 1 else -1.61  # the depth the controller keeps the dolphin at
+    track = {"type": tracker}
+    objects = []
+
+    # The camera with everything that stays on screen.
+    hud = [
+        obj("timer_panel", [0, 2.78, 0.2], [sprite("ui", "timer_panel")]),
+        obj("timerr", [0.15, 2.76, 0.15], [{"type": "TextMesh", "text": "00 : 00", "size": 0.34,
+                                            "color": "#1d4f91"}]),
+        obj("back", [-4.25, 2.72, 0.1], [sprite("ui", "btn_back"), {"type": "BoxCollider", "size": [0.8, 0.8, 0.2],
+                                                                     "isTrigger": True}]),
+        obj("left_btn", [-4.05, -2.45, 0.1], [sprite("ui", "btn_left", color=[1, 1, 1, 0.85]),
+                                              {"type": "BoxCollider", "size": [1.1, 1.1, 0.2], "isTrigger": True}]),
+        obj("right_btn", [-2.75, -2.45, 0.1], [sprite("ui", "btn_right", color=[1, 1, 1, 0.85]),
+                                               {"type": "BoxCollider", "size": [1.1, 1.1, 0.2], "isTrigger": True}]),
+        obj("jump_btn", [2.7, -2.45, 0.1], [sprite("ui", "btn_jump", color=[1, 1, 1, 0.85]),
+                                            {"type": "BoxCollider", "size": [1.1, 1.1, 0.2], "isTrigger": True}]),
+        obj("next", [4.05, -2.45, 0.1], [sprite("ui", "btn_next", color=[1, 1, 1, 0.35]),
+                                         {"type": "BoxCollider", "size": [1.0, 1.0, 0.2], "isTrigger": True,
+                                          "enabled": False}]),
+        obj("task", [0, 0.6, 0.2], [{"type": "ParticleSystem", "preset": "fanfare"},
+                                    {"type": "AudioSource", "clip": "fanfare"}]),
+        obj("rain", [0, 3.3, 0.3], [{"type": "ParticleSystem", "preset": "rain", "duration": 1.2}]),
+    ]
+    if lvl == 8:
+        for i, nm in enumerate(["home", "retry", "rateus"]):
+            hud.append(obj(nm, [-1.6 + 1.6 * i, 0.3, 0.1], [sprite("ui", "btn_" + nm),
+                                                             {"type": "BoxCollider", "size": [1, 1, 0.2],
+                                                              "isTrigger": True}], scale=[0, 0, 1]))
+    objects.append(obj("StageCamera", [0, 0, d - 1.5], [{"type": "Camera", "orthographicSize": 3.2}], children=hud))
+
+    objects.append(obj("Main", [0, 0, 0], [{"type": ctrl, "speed": L["speed"], "jump": L["jump"],
+                                             "currentCamera": "StageCamera"}]))
+    # The scenery: sky and water tiles across the whole stage, floor, decorations.
+    for i, x in enumerate([0.0, 9.6]):
+        objects.append(obj(f"sky_{i}", [x, 1.7, 30], [sprite("pool", "sky")]))
+        objects.append(obj(f"water_{i}", [x, -1.7, 29], [sprite("pool", "water_back")]))
+        objects.append(obj(f"floor_{i}", [x, -2.95, 25], [sprite("pool", "pool_floor")]))
+        objects.append(obj(f"surface_{i}", [x, 0.0, d - 1.0], [sprite("pool", "water_surface",
+                                                                       color=[1, 1, 1, 0.9])]))
+    objects.append(obj("sun", [L.get("sun", 3.2), 2.35, 28], [sprite("pool", "sun")]))
+    for i, (x, y) in enumerate(L.get("clouds", [(-2.5, 2.4), (6.5, 2.2), (11.5, 2.6)])):
+        objects.append(obj(f"cloud_{i}", [x, y, 27], [sprite("pool", f"cloud_{1 + i % 2}")]))
+    objects.append(obj("island", [L.get("island", 8.2), 0.25, 26], [sprite("pool", "island")]))
+    objects.append(obj("palm", [L.get("island", 8.2) - 0.3, 1.35, 25.5], [sprite("pool", "palm")]))
+    for i, (kind, x) in enumerate(L.get("decor", [("seaweed_1", -3.2), ("rock_1", 1.0), ("seaweed_2", 4.4),
+                                                  ("coral", 7.6), ("seaweed_1", 10.8), ("shell", 12.6)])):
+        y = {"seaweed_1": -2.3, "seaweed_2": -2.3, "rock_1": -2.75, "coral": -2.6, "shell": -2.9,
+             "starfish": -2.85}[kind]
+        objects.append(obj(f"decor_{i}", [x, y, 24], [sprite("pool", kind)]))
+    objects.append(obj("wall_left", [-4.75, 0, 23], [sprite("pool", "pool_wall")]))
+    objects.append(obj("wall_right", [14.35, 0, 23], [sprite("pool", "pool_wall")]))
+
+    # Solid pool: floor and end walls keep the dolphin in.
+    objects.append(obj("floor", [4.75, -3.45, 0], [{"type": "BoxCollider", "size": [22, 0.5, 1]}]))
+    objects.append(obj("end_left", [-4.9, 0, 0], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
+    objects.append(obj("end_right", [14.45, 0, 0], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
+    objects.append(obj("box2", [4.75, 3.6, 0], [{"type": "BoxCollider", "size": [22, 0.4, 1]}]))
+
+    # The dolphin, its bubbles and its marker for the water surface.
+    objects.append(obj("fish", [L.get("start", -2.0), -2.4, d], [
+        sprite("dolphin", "dolphin"),
+        {"type": "SpriteAnimation", "clips": [{"name": "swim", "frames": ["dolphin_swim_1", "dolphin", "dolphin_swim_2",
+                                                                         "dolphin"], "fps": 8, "loop": True}],
+         "defaultClip": "swim", "playOnStart": True},
+        {"type": "Rigidbody", "mass": 1, "drag": 0.0, "useGravity": False},
+        {"type": "BoxCollider", "size": [1.3, 0.5, 1]}],
+        children=[obj("fish_marker", [0.55, 0, 0], [{"type": "BoxCollider2D", "size": [0.25, 0.25]}], tag="fisshhsh"),
+                  obj("bub", [-0.6, 0, 0.01], [{"type": "ParticleSystem", "preset": "bubbles", "loop": True,
+                                                "playOnAwake": True, "rate": 6}])]))
+    # The steering area: a press anywhere on the pool starts a drag.
+    objects.append(obj("Bg", [4.75, 0, d - 1.2], [{"type": drag},
+                                                  {"type": "BoxCollider", "size": [22, 7, 0.2], "isTrigger": True}]))
+    # The leap trigger: a strip under the surface that hands the dolphin to gravity.
+    objects.append(obj("box", [4.75, -0.95, 0], [dict(track), {"type": "BoxCollider", "size": [22, 0.2, 1],
+                                                                "isTrigger": True}]))
+    # The water surface and its splashes.
+    objects.append(obj("water_line", [4.75, -0.02, 0], [
+        {"type": "BoxCollider2D", "size": [22, 0.1], "isTrigger": True},
+        {"type": "check_fish", "fishmovement": "Main", "splash1_out": "splash_out", "splash2_in": "splash_in",
+         "rain_effect": "rain", "jumpsound": "jump_snd", "levelaction": 0 if test else n}]))
+    for nm, frames in [("splash_out", "splash_out"), ("splash_in", "splash_in")]:
+        objects.append(obj(nm, [0, -0.07, d - 0.9], [
+            sprite("fx", frames + "_1"),
+            {"type": "SpriteAnimation", "clips": [{"name": "splash", "frames": [f"{frames}_{k}" for k in (1, 2, 3)],
+                                                   "fps": 10}], "defaultClip": "splash"},
+            {"type": "ParticleSystem", "preset": "splash"},
+            {"type": "SplashFx", "lifetime": 0.45}], active=False))
+    objects.append(obj("jump_snd", [0, 0, 0], [{"type": "AudioSource", "clip": "jump"}]))
+    objects.append(obj("small_task", [0, 0, 0], [{"type": "AudioSource", "clip": "pop"}]))
+    objects.append(obj("done", [0, 0, 0], [{"type": "AudioSource", "clip": "done"}]))
+    if lvl == 8:
+        objects.append(obj("snd", [0, 0, 0], [{"type": "AudioSource", "clip": "click"}]))
+
+    # Tasks: balls and hoops, each with its pop particles.
+    for i, (name, x, y) in enumerate(L["balls"]):
+        objects.append(obj(name, [x, y, d + 0.3], [sprite("props", "ball_" + BALL_COLOURS[i % 6]), dict(track),
+                                                   {"type": "BoxCollider", "size": [0.55, 0.55, 1], "isTrigger": True}],
+                           tag="ball"))
+        objects.append(obj(name + "_part", [x, y, d - 0.5], [{"type": "ParticleSystem", "preset": "pop"}]))
+    for name, x, y in L["hoops"]:
+        objects.append(obj(name, [x, y, d - 0.6], [sprite("props", "hoop_front"), dict(track),
+                                                   {"type": "BoxCollider", "size": [0.3, 1.3, 1], "isTrigger": True}],
+                           tag="tube", children=[obj(name + "_b", [0, 0, 1.2], [sprite("props", "hoop_back")])]))
+        objects.append(obj(name + "_part", [x, y, d - 0.7], [{"type": "ParticleSystem", "preset": "sparkle"}]))
+    # Bumpers.
+    for name, tag, x, y in L.get("bumpers", []):
+        art = {"stop": ("bumper_stop", [0.7, 1.0, 1]), "edge": ("bumper_edge", [1.1, 0.45, 1]),
+               "jumper": ("jumper_1", [1.0, 0.5, 1])}[tag]
+        comps = [sprite("props", art[0]), dict(track), {"type": "BoxCollider", "size": art[1]}]
+        if tag == "jumper":
+            comps.insert(1, {"type": "SpriteAnimation", "clips": [{"name": "bounce", "frames": ["jumper_2", "jumper_3",
+                                                                                               "jumper_1"], "fps": 12}],
+                             "defaultClip": "bounce"})
+        objects.append(obj(name, [x, y, d + 0.4], comps, tag=tag))
+
+    bindings = [
+        {"control": "left_btn", "on": "press", "target": "Main", "call": "left_move"},
+        {"control": "left_btn", "on": "release", "target": "Main", "call": "stop_fish"},
+        {"control": "right_btn", "on": "press", "target": "Main", "call": "right_move"},
+        {"control": "right_btn", "on": "release", "target": "Main", "call": "stop_fish"},
+        {"control": "jump_btn", "on": "press", "target": "Main", "call": "up_fish"},
+        {"control": "next", "on": "press", "target": "Main", "call": "next"},
+        {"control": "back", "on": "press", "target": "Main", "call": "back"},
+    ]
+    return {"objects": objects, "bindings": bindings}
+
+
+# Balls under water are reached by swimming, balls at the surface by a jump,
+# hoops in the air by a jump with a run-up. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
+LEVELS = {
+    1: dict(speed=2.5, jump=7.5,
+            balls=[("ball_1", -0.5, -2.0), ("ball_2", 1.8, -1.9), ("ball_3", 4.2, 0.25)],
+            hoops=[("tube_1", 6.3, 0.9), ("tube_2", 8.6, 0.9), ("tube_3", 11.0, 0.9)],
+            bumpers=[("stop_1", "stop", 12.9, -2.4)]),
+    2: dict(speed=2.5, jump=7.5,
+            balls=[("ball_1", -1.0, -1.9), ("ball_2", 1.5, -2.3), ("ball_3", 3.6, 0.25), ("ball_4", 6.0, -1.8),
+                   ("ball_5", 9.2, 0.3)],
+            hoops=[("tube_1", 7.4, 0.9), ("tube_2", 11.4, 0.9)],
+            bumpers=[("stop_1", "stop", 4.8, -2.6), ("edge_1", "edge", 13.2, -2.7)]),
+    3: dict(speed=2.6, jump=7.6,
+            balls=[("ball_1", -1.2, -2.1), ("ball_2", 1.0, -1.8), ("ball_3", 3.2, -2.3), ("ball_4", 5.6, 0.3),
+                   ("ball_5", 9.8, 1.2)],
+            hoops=[("tube_1", 7.6, 0.9), ("tube_2", 12.0, 0.9)],
+            bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 13.3, -2.3)]),
+    4: dict(speed=2.6, jump=7.8,
+            balls=[("ball_1", -1.5, -2.0), ("ball_2", 0.8, 0.3), ("ball_3", 2.6, -2.2), ("ball_4", 5.0, -1.8),
+                   ("ball_5", 7.4, 0.35), ("ball_6", 12.4, -2.0)],
+            hoops=[("tube_1", 4.0, 0.9), ("tube_2", 9.9, 1.0)],
+            bumpers=[("stop_1", "stop", 6.2, -2.5), ("edge_1", "edge", 13.3, -2.75)]),
+    5: dict(speed=2.7, jump=7.8,
+            balls=[("ball_1", -1.8, -2.2), ("ball_2", 0.4, -1.8), ("ball_3", 2.4, 0.3), ("ball_4", 4.8, -2.1),
+                   ("ball_5", 7.0, 1.1), ("ball_6", 11.6, -1.9)],
+            hoops=[("tube_1", 3.6, 0.9), ("tube_2", 6.0, 0.95), ("tube_3", 9.0, 1.0), ("tube_4", 12.6, 0.9)],
+            bumpers=[("jumper_1", "jumper", 8.2, -2.95), ("edge_1", "edge", 13.3, -2.75)]),
+    6: dict(speed=2.8, jump=8.0,
+            balls=[("ball_1", -2.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.8, -2.3), ("ball_4", 3.8, -1.8),
+                   ("ball_5", 5.4, 0.35), ("ball_6", 7.6, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 12.8, -2.0)],
+            hoops=[("tube_1", 2.8, 0.9), ("tube_2", 6.6, 1.0), ("tube_3", 9.2, 0.95), ("tube_4", 11.6, 0.9)],
+            bumpers=[("jumper_1", "jumper", 4.6, -2.95), ("stop_1", "stop", 8.8, -2.5),
+                     ("edge_1", "edge", 13.3, -2.75)]),
+    7: dict(speed=2.8, jump=8.0,
+            balls=[("ball_2", -1.6, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 2.8, -1.8), ("ball_5", 5.2, -2.3),
+                   ("ball_6", 7.2, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 12.4, 1.1)],
+            hoops=[("tube_2", 4.0, 1.0), ("tube_3", 10.8, 0.95)],
+            bumpers=[("jumper_1", "jumper", 8.4, -2.95), ("stop_1", "stop", 6.2, -2.5),
+                     ("edge_1", "edge", 13.3, -2.75)]),
+    8: dict(speed=3.0, jump=8.2, start=-2.0,
+            balls=[("ball_2", -1.4, -2.0), ("ball_6", 1.2, 0.3), ("ball_7", 3.4, -2.2), ("ball_2a", 7.4, -1.9),
+                   ("ball_6a", 9.8, 0.35), ("ball_7a", 12.6, -2.1)],
+            hoops=[("tube_1", 5.2, 1.0), ("tube_2", 11.2, 1.0)],
+            bumpers=[("jumper_1", "jumper", 6.4, -2.95), ("stop_1", "stop", 2.3, -2.5),
+                     ("edge_1", "edge", 13.3, -2.75)]),
+}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for n, layout in LEVELS.items():
+        write(f"Level_{n}", level_scene(n, layout))
+    write("Level_1_Test", level_scene(0, LEVELS[1]))
+
+
+def write(name, scene):
+    with open(os.path.join(OUT, name + ".json"), "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    print("wrote", name)
+
+
+if __name__ == "__main__":
+    main()
