@@ -1,0 +1,225 @@
+// The art pipeline end to end: artcook's cooking code writes an atlas from
+// SVGs, the game's loader reads it back; and bad cooked files are refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "sprite2d/atlas.h"
+#include "tools/artcook/cook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBar =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+    R"(<rect width="40" height="20" fill="#ff0000"/></svg>)";
+constexpr const char* kDot =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="30" viewBox="0 0 30 30">)"
+    R"(<circle cx="15" cy="15" r="14" fill="#0000ff"/></svg>)";
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+SDL_Color pixelAt(SDL_Surface* s, int x, int y) {
+  const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+  SDL_Color c;
+  SDL_GetRGBA(row[x], s->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
+}
+
+class AtlasTest : public ::testing::Test {
+ protected:
+  void SetUp() override { freshSources(); }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Two frames and a pivot, in a folder of this test's own.
+  void freshSources() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("dolphin_atlas_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    src_ = root_ / "src" / "mini";
+    out_ = root_ / "out";
+    writeFile(src_ / "bar.svg", kBar);
+    writeFile(src_ / "dot.svg", kDot);
+    writeFile(src_ / "pivots.json", R"({ "bar": [0.25, 1.0] })");
+  }
+
+  bool cook(const fs::path& out, artcook::CookReport& report) {
+    return artcook::cookCollection(src_, out, {}, report);
+  }
+  void cookOrFail() {
+    artcook::CookReport report;
+    ASSERT_TRUE(cook(out_, report)) << report.error;
+  }
+
+  fs::path root_, src_, out_;
+};
+
+TEST_F(AtlasTest, CookedFramesLoadAtBothScales) {
+  cookOrFail();
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    std::string error;
+    std::optional<s2d::Atlas> loaded = s2d::Atlas::load(out_, "mini", scale, &error);
+    ASSERT_TRUE(loaded) << error;
+    const s2d::Atlas atlas = std::move(*loaded);
+    EXPECT_EQ(atlas.collection(), "mini");
+    EXPECT_EQ(atlas.scale(), scale);
+    EXPECT_EQ(atlas.frameNames(), (std::vector<std::string>{"bar", "dot"}));
+    ASSERT_NE(atlas.surface(), nullptr);
+    EXPECT_EQ(atlas.surface()->format->format, SDL_PIXELFORMAT_ARGB8888);
+
+    const s2d::AtlasFrame* bar = atlas.find("bar");
+    const s2d::AtlasFrame* dot = atlas.find("dot");
+    ASSERT_TRUE(bar && dot);
+    EXPECT_EQ(atlas.find("ba"), nullptr);
+    EXPECT_FLOAT_EQ(bar->width, 0.4f);
+    EXPECT_FLOAT_EQ(bar->height, 0.2f);
+    EXPECT_FLOAT_EQ(bar->pivotX, 0.25f);
+    EXPECT_FLOAT_EQ(bar->pivotY, 1.0f);
+    EXPECT_FLOAT_EQ(dot->pivotX, 0.5f);
+    EXPECT_FLOAT_EQ(dot->width, 0.3f);
+    EXPECT_EQ(bar->rect.w, 40 * scale);
+    EXPECT_EQ(bar->rect.h, 20 * scale);
+    EXPECT_EQ(dot->rect.w, 30 * scale);
+
+    // Frames sit apart, with the padding between them.
+    SDL_Rect grown = bar->rect;
+    grown.x -= artcook::kPadding, grown.y -= artcook::kPadding;
+    grown.w += 2 * artcook::kPadding, grown.h += 2 * artcook::kPadding;
+    EXPECT_FALSE(SDL_HasIntersection(&grown, &dot->rect));
+
+    // Each frame's own pixels are where its rect says.
+    const SDL_Color red = pixelAt(atlas.surface(), bar->rect.x + bar->rect.w / 2, bar->rect.y + bar->rect.h / 2);
+    const SDL_Color blue = pixelAt(atlas.surface(), dot->rect.x + dot->rect.w / 2, dot->rect.y + dot->rect.h / 2);
+    const SDL_Color corner = pixelAt(atlas.surface(), dot->rect.x, dot->rect.y);
+    EXPECT_EQ((std::array{red.r, red.g, red.b, red.a}), (std::array<Uint8, 4>{255, 0, 0, 255}));
+    EXPECT_EQ((std::array{blue.r, blue.g, blue.b, blue.a}), (std::array<Uint8, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(corner.a, 0) << "outside the circle stays transparent";
+  }
+}
+
+TEST_F(AtlasTest, CookingTwiceWritesIdenticalFiles) {
+  artcook::CookReport first, second;
+  ASSERT_TRUE(cook(root_ / "a", first)) << first.error;
+  ASSERT_TRUE(cook(root_ / "b", second)) << second.error;
+  for (const char* name : {"mini.json", "mini@1x.png", "mini@2x.png"}) {
+    SCOPED_TRACE(name);
+    const std::string a = readFile(root_ / "a" / name);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, readFile(root_ / "b" / name));
+  }
+}
+
+TEST_F(AtlasTest, BadSourcesFailNamingTheFileAndWriteNothing) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* expect;  // in the error, beside the file's name
+  };
+  const Case cases[] = {
+      {"junk.svg", "this is not a drawing", "no <svg> root"},
+      {"nosize.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"/>)", "no width"},
+      {"mm.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm"/>)", "not a positive size"},
+      {"huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="3000" height="10"/>)", "larger than an atlas"},
+      {"pivots.json", R"({ "ghost": [0, 0] })", "\"ghost\" is not a frame"},
+      {"pivots.json", R"({ "bar": [0.5] })", "\"bar\" must be [px, py]"},
+      {"pivots.json", R"({ "bar": )", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + std::string(": ") + c.text);
+    freshSources();
+    writeFile(src_ / c.file, c.text);
+    artcook::CookReport report;
+    EXPECT_FALSE(cook(out_, report));
+    EXPECT_NE(report.error.find((src_ / c.file).string()), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find(c.expect), std::string::npos) << report.error;
+    EXPECT_EQ(report.error.find('\n'), std::string::npos) << "one line";
+    EXPECT_FALSE(fs::exists(out_ / "mini.json"));
+  }
+}
+
+TEST_F(AtlasTest, ConstructsTheRasteriserDropsAreWarnedAbout) {
+  writeFile(src_ / "label.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
+                                R"(<circle cx="10" cy="10" r="9" fill="#0f0"/><text x="2" y="12">7</text></svg>)");
+  writeFile(src_ / "flat.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><defs>)"
+            R"(<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#fff"/>)"
+            R"(<stop offset="1" stop-color="#00f"/></linearGradient></defs>)"
+            R"svg(<rect width="20" height="20" fill="url(#sky)"/></svg>)svg");
+  artcook::CookReport report;
+  ASSERT_TRUE(cook(out_, report)) << report.error;
+  const auto warned = [&](const std::string& file, const std::string& what) {
+    for (const std::string& w : report.warnings)
+      if (w.find((src_ / file).string()) != std::string::npos && w.find(what) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(warned("label.svg", "<text>"));
+  EXPECT_TRUE(warned("flat.svg", "\"sky\" has x1=\"0\""));
+  EXPECT_FALSE(warned("bar.svg", "")) << "clean drawings cook quietly";
+}
+
+TEST_F(AtlasTest, LoaderRefusesBadDescriptionsWithAMessage) {
+  cookOrFail();
+  const nlohmann::json good = nlohmann::json::parse(readFile(out_ / "mini.json"));
+  using Edit = std::function<void(nlohmann::json&)>;
+  struct Case {
+    const char* label;
+    Edit edit;          // applied to the good description; null writes "{ not json"
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"not JSON", nullptr, "not valid JSON"},
+      {"no frames", [](auto& j) { j.erase("frames"); }, "missing \"frames\""},
+      {"frames not an object", [](auto& j) { j["frames"] = 3; }, "frames: expected an object"},
+      {"other collection", [](auto& j) { j["collection"] = "other"; }, "\"other\""},
+      {"newer version", [](auto& j) { j["version"] = 2; }, "version: expected 1"},
+      {"w is text", [](auto& j) { j["frames"]["bar"]["w"] = "big"; }, "frames.bar.w"},
+      {"h missing", [](auto& j) { j["frames"]["dot"].erase("h"); }, "frames.dot: missing \"h\""},
+      {"pivot short", [](auto& j) { j["frames"]["bar"]["pivot"] = {0.5}; }, "frames.bar.pivot"},
+      {"rect of floats", [](auto& j) { j["frames"]["bar"]["rect1"] = {0, 0, 1.5, 2}; }, "frames.bar.rect1"},
+      {"rect outside", [](auto& j) { j["frames"]["dot"]["rect1"] = {0, 0, 4000, 30}; }, "outside"},
+      {"bad unused rect", [](auto& j) { j["frames"]["dot"]["rect2"] = {-1, 0, 2, 2}; }, "frames.dot.rect2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    nlohmann::json edited = good;
+    if (c.edit) c.edit(edited);
+    writeFile(out_ / "mini.json", c.edit ? edited.dump() : "{ not json");
+    std::string error;
+    EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 1, &error));
+    EXPECT_NE(error.find((out_ / "mini.json").string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 1, nullptr)) << "no error out-parameter is fine too";
+  }
+}
+
+TEST_F(AtlasTest, LoaderNamesAMissingImageOrScale) {
+  cookOrFail();
+  fs::remove(out_ / "mini@2x.png");
+  std::string error;
+  EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 2, &error));
+  EXPECT_NE(error.find("mini@2x.png"), std::string::npos) << error;
+  EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 3, &error));
+  EXPECT_NE(error.find("scale 1 or 2"), std::string::npos) << error;
+  EXPECT_FALSE(s2d::Atlas::load(out_, "absent", 1, &error));
+  EXPECT_NE(error.find("absent.json"), std::string::npos) << error;
+}
+
+}  // namespace

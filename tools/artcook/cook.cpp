@@ -1,0 +1,300 @@
+#include "tools/artcook/cook.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "tools/artcook/pack.h"
+#include "tools/artcook/preview.h"
+#include "tools/artcook/svg_source.h"
+
+namespace fs = std::filesystem;
+
+namespace artcook {
+namespace {
+
+struct FreeSurface {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
+
+struct Frame {
+  std::string name;
+  fs::path source;
+  SvgSize size;
+  Surface raster[2];  // at 1x and 2x
+  double pivot[2] = {0.5, 0.5};
+};
+
+std::optional<std::string> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// Exactly w x h in ARGB8888: the rasteriser rounds its own size up, so it can
+// come out a pixel larger than asked.
+Surface rasterise(const std::string& text, int w, int h, std::string* error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  if (!rw) {
+    *error = std::string("cannot read from memory: ") + SDL_GetError();
+    return nullptr;
+  }
+  Surface raw(IMG_LoadSizedSVG_RW(rw, w, h));
+  SDL_RWclose(rw);
+  if (!raw) {
+    *error = std::string("SDL2_image cannot rasterise it: ") + SDL_GetError();
+    return nullptr;
+  }
+  Surface out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!out) {
+    *error = std::string("cannot make a surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_FillRect(out.get(), nullptr, 0);
+  SDL_SetSurfaceBlendMode(raw.get(), SDL_BLENDMODE_NONE);
+  if (SDL_BlitSurface(raw.get(), nullptr, out.get(), nullptr) != 0) {
+    *error = std::string("cannot convert the raster: ") + SDL_GetError();
+    return nullptr;
+  }
+  return out;
+}
+
+bool fullyTransparent(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] >> 24) return false;
+  }
+  return true;
+}
+
+int pixelsAt(double size, int scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
+
+bool loadFrame(Frame& frame, CookReport& report) {
+  const std::string file = frame.source.string();
+  const std::optional<std::string> text = readFile(frame.source);
+  if (!text) {
+    report.error = file + ": cannot read the file";
+    return false;
+  }
+  std::string why;
+  const std::optional<SvgSize> size = readSvgSize(*text, &why);
+  if (!size) {
+    report.error = file + ": " + why;
+    return false;
+  }
+  frame.size = *size;
+  // Refuse before rasterising: a typo such as width="96000" would otherwise
+  // ask for gigabytes.
+  if (pixelsAt(size->width, 2) > kMaxAtlasSide || pixelsAt(size->height, 2) > kMaxAtlasSide) {
+    report.error = file + ": " + std::to_string(pixelsAt(size->width, 2)) + "x" +
+                   std::to_string(pixelsAt(size->height, 2)) + " pixels at 2x is larger than an atlas (" +
+                   std::to_string(kMaxAtlasSide) + " a side)";
+    return false;
+  }
+  for (const std::string& message : lintSvg(*text)) report.warnings.push_back(file + ": " + message);
+  for (int scale : {1, 2}) {
+    frame.raster[scale - 1] = rasterise(*text, pixelsAt(size->width, scale), pixelsAt(size->height, scale), &why);
+    if (!frame.raster[scale - 1]) {
+      report.error = file + ": " + why;
+      return false;
+    }
+  }
+  if (fullyTransparent(frame.raster[0].get())) report.warnings.push_back(file + ": draws nothing at 1x");
+  return true;
+}
+
+// pivots.json: { "frame": [px, py] }, fractions of the frame from its top-left.
+bool applyPivots(const fs::path& file, std::vector<Frame>& frames, CookReport& report) {
+  const std::optional<std::string> text = readFile(file);
+  if (!text) {
+    report.error = file.string() + ": cannot read the file";
+    return false;
+  }
+  nlohmann::json pivots;
+  try {
+    pivots = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::parse_error& e) {
+    report.error = file.string() + ": not valid JSON: " + e.what();
+    return false;
+  }
+  if (!pivots.is_object()) {
+    report.error = file.string() + ": expected an object of frame name to [px, py]";
+    return false;
+  }
+  for (const auto& [name, value] : pivots.items()) {
+    auto frame = std::find_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.name == name; });
+    if (frame == frames.end()) {
+      report.error = file.string() + ": \"" + name + "\" is not a frame of this collection";
+      return false;
+    }
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number() ||
+        !std::isfinite(value[0].get<double>()) || !std::isfinite(value[1].get<double>())) {
+      report.error = file.string() + ": \"" + name + "\" must be [px, py], two numbers";
+      return false;
+    }
+    frame->pivot[0] = value[0].get<double>();
+    frame->pivot[1] = value[1].get<double>();
+  }
+  return true;
+}
+
+nlohmann::ordered_json rectJson(const PackRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// One frame a line: readable, and a changed frame shows as a one-line diff.
+std::string describe(const std::string& collection, const std::vector<Frame>& frames,
+                     const PackLayout (&layouts)[2]) {
+  constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+  std::string text = "{\n  \"collection\": " + nlohmann::json(collection).dump(-1, ' ', false, kReplace) +
+                     ",\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"frames\": {";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = frames[i];
+    const nlohmann::ordered_json entry = {{"w", f.size.width / 100.0},
+                                          {"h", f.size.height / 100.0},
+                                          {"pivot", {f.pivot[0], f.pivot[1]}},
+                                          {"rect1", rectJson(layouts[0].rects[i])},
+                                          {"rect2", rectJson(layouts[1].rects[i])}};
+    text += (i ? ",\n    " : "\n    ") + nlohmann::json(f.name).dump(-1, ' ', false, kReplace) + ": " +
+            entry.dump(-1, ' ', false, kReplace);
+  }
+  return text + "\n  }\n}\n";
+}
+
+Surface compose(const std::vector<Frame>& frames, const PackLayout& layout, int scale, std::string* error) {
+  Surface atlas(SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!atlas) {
+    *error = std::string("cannot make the atlas surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_FillRect(atlas.get(), nullptr, 0);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SDL_Surface* src = frames[i].raster[scale - 1].get();
+    const PackRect& r = layout.rects[i];
+    SDL_Rect at{r.x, r.y, r.w, r.h};
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (SDL_BlitSurface(src, nullptr, atlas.get(), &at) != 0) {
+      *error = std::string("cannot copy ") + frames[i].name + " into the atlas: " + SDL_GetError();
+      return nullptr;
+    }
+  }
+  return atlas;
+}
+
+// Written beside the target and renamed at the end, so an interrupted cook
+// never leaves a half-written atlas that looks finished.
+fs::path partPath(const fs::path& target) { return fs::path(target.string() + ".part"); }
+
+}  // namespace
+
+bool cookCollection(const fs::path& collectionDir, const fs::path& outDir, const CookOptions& options,
+                    CookReport& report) {
+  const std::string collection = collectionDir.filename().string();
+  std::error_code ec;
+
+  std::vector<Frame> frames;
+  for (const fs::directory_entry& entry : fs::directory_iterator(collectionDir, ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".svg") {
+      Frame frame;
+      frame.name = entry.path().stem().string();
+      frame.source = entry.path();
+      frames.push_back(std::move(frame));
+    }
+  }
+  if (ec) {
+    report.error = collectionDir.string() + ": cannot list the folder: " + ec.message();
+    return false;
+  }
+  if (frames.empty()) {
+    report.warnings.push_back(collectionDir.string() + ": no .svg frames, nothing cooked");
+    return true;
+  }
+  std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.name < b.name; });
+
+  for (Frame& frame : frames)
+    if (!loadFrame(frame, report)) return false;
+  const fs::path pivotsFile = collectionDir / "pivots.json";
+  if (fs::exists(pivotsFile) && !applyPivots(pivotsFile, frames, report)) return false;
+
+  PackLayout layouts[2];
+  Surface atlases[2];
+  for (int scale : {1, 2}) {
+    std::vector<PackSize> sizes;
+    for (const Frame& f : frames) sizes.push_back({f.raster[scale - 1]->w, f.raster[scale - 1]->h});
+    std::optional<PackLayout> layout = packShelves(sizes, kPadding, kMaxAtlasSide);
+    if (!layout) {
+      report.error = collectionDir.string() + ": the frames do not fit in a " + std::to_string(kMaxAtlasSide) +
+                     " x " + std::to_string(kMaxAtlasSide) + " atlas at " + std::to_string(scale) +
+                     "x; split the collection";
+      return false;
+    }
+    layouts[scale - 1] = std::move(*layout);
+    std::string why;
+    atlases[scale - 1] = compose(frames, layouts[scale - 1], scale, &why);
+    if (!atlases[scale - 1]) {
+      report.error = collectionDir.string() + ": " + why;
+      return false;
+    }
+  }
+
+  const std::string json = describe(collection, frames, layouts);
+
+  fs::create_directories(outDir, ec);
+  if (ec) {
+    report.error = outDir.string() + ": cannot create the folder: " + ec.message();
+    return false;
+  }
+  const fs::path targets[3] = {outDir / (collection + "@1x.png"), outDir / (collection + "@2x.png"),
+                               outDir / (collection + ".json")};
+  for (int scale : {1, 2}) {
+    const fs::path part = partPath(targets[scale - 1]);
+    if (IMG_SavePNG(atlases[scale - 1].get(), part.string().c_str()) != 0) {
+      report.error = part.string() + ": cannot write: " + SDL_GetError();
+      return false;
+    }
+  }
+  {
+    std::ofstream out(partPath(targets[2]), std::ios::binary | std::ios::trunc);
+    out << json;
+    if (!out.flush()) {
+      report.error = partPath(targets[2]).string() + ": cannot write";
+      return false;
+    }
+  }
+  for (const fs::path& target : targets) {
+    fs::rename(partPath(target), target, ec);
+    if (ec) {
+      report.error = target.string() + ": cannot replace: " + ec.message();
+      return false;
+    }
+  }
+
+  report.frames = static_cast<int>(frames.size());
+  report.width1 = layouts[0].width;
+  report.height1 = layouts[0].height;
+  report.width2 = layouts[1].width;
+  report.height2 = layouts[1].height;
+
+  if (!options.previewDir.empty()) {
+    std::vector<SDL_Surface*> sheet;
+    for (const Frame& f : frames) sheet.push_back(f.raster[0].get());
+    fs::create_directories(options.previewDir, ec);
+    std::string why;
+    if (!writePreview(sheet, options.previewDir / ("preview_" + collection + ".png"), &why))
+      report.warnings.push_back(why);
+  }
+  return true;
+}
+
+}  // namespace artcook
