@@ -43,7 +43,7 @@ def level_scene(n, L):
     hud = [
         obj("timer_panel", [0, 2.78, 0.2], [sprite("ui", "timer_panel")]),
         obj("timerr", [0.15, 2.76, 0.15], [{"type": "TextMesh", "text": "00 : 00", "size": 0.34,
-                                            "color": "#1d4f91"}]),
+                                            "color": "#ffffff", "outline": "#1d4f91"}]),
         obj("back", [-4.25, 2.72, 0.1], [sprite("ui", "btn_back"), {"type": "BoxCollider", "size": [0.8, 0.8, 0.2],
                                                                      "isTrigger": True}]),
         obj("left_btn", [-4.05, -2.45, 0.1], [sprite("ui", "btn_left", color=[1, 1, 1, 0.85]),
@@ -95,7 +95,7 @@ def level_scene(n, L):
     objects.append(obj("box2", [4.75, 3.6, 0], [{"type": "BoxCollider", "size": [22, 0.4, 1]}]))
 
     # The dolphin, its bubbles and its marker for the water surface.
-    objects.append(obj("fish", [L.get("start", -2.0), -2.4, d], [
+    objects.append(obj("fish", [L.get("start", -2.0), -2.75, d], [
         sprite("dolphin", "dolphin"),
         {"type": "SpriteAnimation", "clips": [{"name": "swim", "frames": ["dolphin_swim_1", "dolphin", "dolphin_swim_2",
                                                                          "dolphin"], "fps": 8, "loop": True}],
