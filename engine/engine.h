@@ -73,6 +73,14 @@ class Engine {
   void openUrl(std::string_view url);
   void quit();
   bool quitRequested() const { return quit_; }
+  /// Front ends report focus loss and going to the background here; every
+  /// service hears System::appPaused once per change.
+  void setAppPaused(bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->appPaused(paused);
+  }
+  bool appPaused() const { return appPaused_; }
 
   // Scenes.
   void setBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
@@ -171,6 +179,7 @@ class Engine {
   struct RunningRoutine {
     Behaviour* owner;
     Routine::Handle handle;
+    bool stopped = false;  // stopped while running: freed once it suspends
   };
 
   void awaken(GameObject& object);
@@ -199,6 +208,7 @@ class Engine {
   Platform* platform_ = nullptr;
   bool reachable_ = true;
   bool quit_ = false;
+  bool appPaused_ = false;
 
   std::vector<std::string> buildList_;
   std::string sceneName_;
@@ -213,6 +223,7 @@ class Engine {
   std::vector<Invocation> invocations_;
   uint64_t invokeOrder_ = 0;
   std::vector<RunningRoutine> routines_;
+  std::vector<RunningRoutine> resuming_;  // running right now, innermost last (one may start another)
 
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;

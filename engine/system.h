@@ -24,6 +24,9 @@ class System {
   virtual void behaviourDestroyed(Behaviour& /*behaviour*/) {}
   /// A new scene has finished loading.
   virtual void sceneLoaded() {}
+  /// The app lost focus or went to the background (true), or came back
+  /// (false). Game time stands still meanwhile; sound should pause too.
+  virtual void appPaused(bool /*paused*/) {}
 
   // Pointer picking, for services that own clickable shapes (colliders, UI).
   struct Hit {

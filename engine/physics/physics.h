@@ -6,30 +6,42 @@
 //
 // Contacts are gathered during a fixed step and delivered after it through
 // Behaviour::onTriggerEnter / onTriggerExit / onCollisionEnter /
-// onTriggerEnter2D on the behaviours of both objects, so handlers may change
-// bodies and destroy objects freely. A collider's enabled flag (Behaviour::
-// setEnabled) switches it on and off.
+// onTriggerEnter2D on the behaviours of both colliders' objects, so handlers
+// may change bodies and destroy objects freely. A collider's enabled flag
+// (Behaviour::setEnabled) switches it on and off; a collider switched off,
+// or on an object marked for destruction, gives no further events.
+//
+// A collider's box turns with its object's z rotation and scales with its
+// world scale (the size of a negative scale). Colliders of an object without
+// a body, and not under one, are static; they still follow their transform.
 #include "engine/behaviour.h"
 #include "engine/math.h"
 
 namespace eng {
 
 class Registry;
+class PhysicsWorld;
+namespace physics_detail {
+struct BodyRecord;
+struct ColliderRecord;
+}  // namespace physics_detail
 
 /// A body that moves under velocity, gravity and forces. Its object's
 /// colliders (and those of its children without a body of their own) move with it.
+/// Moving its transform by code teleports it before the next step.
 class Rigidbody : public Behaviour {
  public:
   // Settings.
   float mass = 1;
-  float drag = 0;          ///< linear damping
+  float drag = 0;  ///< linear damping
   bool useGravity = true;
-  bool isKinematic = false;
+  bool isKinematic = false;  ///< moved by velocity and code only; like Box2D's, it meets dynamic bodies only
   bool freezeRotation = true;
 
   Vec3 velocity() const;
   void setVelocity(Vec3 v);  ///< z is ignored
   void setUseGravity(bool on);
+  /// Force in world units, applied during the next fixed step only.
   void addForce(Vec3 force);
   void addForceAtPosition(Vec3 force, Vec3 worldPoint);
 
@@ -38,6 +50,11 @@ class Rigidbody : public Behaviour {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  physics_detail::BodyRecord* record_ = nullptr;
+  Vec2 pendingVelocity_;  // kept while there is no Box2D body (before the first step, switched off)
 };
 
 /// A box in the main world: solid or a trigger. `size` and `center` are in
@@ -52,9 +69,14 @@ class BoxCollider : public Behaviour {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  physics_detail::ColliderRecord* record_ = nullptr;
 };
 
-/// A box in the separate 2D world; it follows its object's transform.
+/// A box in the separate 2D world; it follows its object's transform. A 2D
+/// trigger reports onTriggerEnter2D when any other 2D collider begins to overlap it.
 class BoxCollider2D : public Behaviour {
  public:
   Vec2 size{1, 1};
@@ -65,11 +87,16 @@ class BoxCollider2D : public Behaviour {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  physics_detail::ColliderRecord* record_ = nullptr;
 };
 
 /// Gravity of the main world (units/s²), y down.
 constexpr float kGravityY = -9.81f;
 
+/// Registers Rigidbody, BoxCollider and BoxCollider2D with their settings.
 void registerPhysics(Registry& registry);
 
 }  // namespace eng

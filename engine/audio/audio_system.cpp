@@ -1,0 +1,171 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "engine/assets.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/wav_info.h"
+#include "engine/engine.h"
+
+namespace eng {
+
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
+  // Made while the app is away: start held, as the others were.
+  paused_ = engine.appPaused();
+  pausedAt_ = engine.time().unscaledTime;
+  if (engine.config().headless) return;
+  std::string error;
+  device_ = MixerDevice::open(&error);
+  if (!device_) {
+    engine.log().line("Audio: no sound device (" + error + "), the game plays silently");
+    return;
+  }
+  channelOwner_.assign(static_cast<size_t>(device_->channelCount()), nullptr);
+  if (paused_) device_->pause(-1, true);
+}
+
+AudioSystem::~AudioSystem() = default;
+
+bool AudioSystem::validClipName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+}
+
+const AudioSystem::Clip& AudioSystem::clip(const std::string& name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  // A clip that fails is remembered too, so its log line comes once.
+  Clip& c = clips_[name];
+  if (!validClipName(name)) {
+    engine_.log().error("Audio: no clip named '" + name + "'");
+    return c;
+  }
+  const auto file = cookedDir() / "sounds" / (name + ".wav");
+  std::string error;
+  auto info = readWavInfo(file, &error);
+  if (!info) {
+    engine_.log().error("Audio: can't load clip '" + name + "': " + error);
+    return c;
+  }
+  if (device_ && !device_->load(name, file, &error)) {
+    engine_.log().error("Audio: can't decode clip '" + name + "': " + error);
+    return c;
+  }
+  c.ok = true;
+  c.seconds = info->seconds();
+  return c;
+}
+
+std::optional<double> AudioSystem::clipSeconds(const std::string& name) {
+  const Clip& c = clip(name);
+  return c.ok ? std::optional<double>(c.seconds) : std::nullopt;
+}
+
+double AudioSystem::clock() const {
+  const double now = engine_.time().unscaledTime;
+  return now - pausedTotal_ - (paused_ ? now - pausedAt_ : 0);
+}
+
+void AudioSystem::play(AudioSource& source) {
+  stop(source);
+  if (source.clip.empty()) {
+    engine_.log().error("Audio: '" + source.object().name() + "' has no clip to play");
+    return;
+  }
+  const Clip& c = clip(source.clip);
+  if (!c.ok) return;
+  float pitch = source.pitch;
+  if (!(pitch >= kMinPitch && pitch <= kMaxPitch)) {
+    float kept = std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch);
+    engine_.log().error("Audio: pitch " + std::to_string(pitch) + " of '" + source.object().name() +
+                        "' is out of range, playing at " + std::to_string(kept));
+    pitch = kept;
+  }
+  source.pitchCents_ = static_cast<int>(std::lround(pitch * 100.0f));
+  source.length_ = c.seconds * 100.0 / source.pitchCents_;
+  source.looping_ = source.loop;
+  source.startedAt_ = clock();
+  source.playing_ = true;
+  if (device_) {
+    source.pendingStart_ = true;
+    pending_.push_back(&source);
+  }
+}
+
+void AudioSystem::stop(AudioSource& source) {
+  source.playing_ = false;
+  if (source.pendingStart_) {
+    source.pendingStart_ = false;
+    std::erase(pending_, &source);
+  }
+  if (source.channel_ >= 0) {
+    auto& owner = channelOwner_[static_cast<size_t>(source.channel_)];
+    if (owner == &source) {
+      device_->halt(source.channel_);
+      owner = nullptr;
+    }
+    source.channel_ = -1;
+  }
+}
+
+bool AudioSystem::isPlaying(const AudioSource& source) const {
+  return source.playing_ && (source.looping_ || clock() - source.startedAt_ < source.length_);
+}
+
+void AudioSystem::setVolume(AudioSource& source, float volume) {
+  source.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+  if (source.channel_ >= 0 && channelOwner_[static_cast<size_t>(source.channel_)] == &source)
+    device_->setVolume(source.channel_, source.volume);
+}
+
+void AudioSystem::setPaused(bool paused) {
+  if (paused == paused_) return;
+  const double now = engine_.time().unscaledTime;
+  if (paused) pausedAt_ = now;
+  else pausedTotal_ += now - pausedAt_;
+  paused_ = paused;
+  if (device_) device_->pause(-1, paused);
+}
+
+void AudioSystem::lateStep(float) {
+  std::vector<AudioSource*> due;
+  due.swap(pending_);
+  for (AudioSource* source : due) {
+    source->pendingStart_ = false;
+    if (!source->playing_ || source->object().pendingDestroy()) continue;
+    startOnDevice(*source);
+  }
+}
+
+void AudioSystem::startOnDevice(AudioSource& source) {
+  std::string error;
+  int channel = device_->play(source.clip, source.pitchCents_, source.volume, source.looping_, &error);
+  if (channel < 0) {
+    // The game's logic still sees the source play; only the speakers miss it.
+    engine_.log().error("Audio: can't play clip '" + source.clip + "': " + error);
+    return;
+  }
+  ++deviceStarts_;
+  auto& owner = channelOwner_[static_cast<size_t>(channel)];
+  if (owner && owner != &source) owner->channel_ = -1;  // its sound had ended; the channel is reused
+  owner = &source;
+  source.channel_ = channel;
+  if (paused_) device_->pause(channel, true);
+}
+
+void AudioSystem::behaviourDestroyed(Behaviour& behaviour) {
+  auto* source = dynamic_cast<AudioSource*>(&behaviour);
+  if (!source) return;
+  stop(*source);
+}
+
+std::optional<MixerDevice::Sound> AudioSystem::deviceSound(const AudioSource& source) const {
+  if (!device_ || source.channel_ < 0 || channelOwner_[static_cast<size_t>(source.channel_)] != &source)
+    return std::nullopt;
+  return device_->soundOn(source.channel_);
+}
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+#pragma once
+// What a WAV file's header says about its sound, read without decoding the
+// samples: headless runs need only a clip's length.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace eng {
+
+struct WavInfo {
+  int formatTag = 0;  ///< 1 integer PCM, 3 float, 0xFFFE extensible
+  int channels = 0;
+  int sampleRate = 0;
+  int bitsPerSample = 0;
+  int blockAlign = 0;
+  size_t dataBytes = 0;
+  double seconds() const {
+    return sampleRate > 0 && blockAlign > 0 ? static_cast<double>(dataBytes / blockAlign) / sampleRate : 0;
+  }
+};
+
+/// The header of a RIFF/WAVE file, checked; nothing and *error set when the
+/// file is missing or not a sound we can play.
+std::optional<WavInfo> readWavInfo(const std::filesystem::path& file, std::string* error);
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+#pragma once
+// Where a collider's box lies in the world, seen in the x–y plane, and a
+// cheap way to tell that an object's transform has not changed since then.
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace eng::physics_detail {
+
+/// An oriented box in world units. `centre.z` is its depth (smaller is nearer the viewer).
+struct WorldBox {
+  Vec3 centre;
+  float angle = 0;  ///< radians, direction of the box's own x axis
+  float halfX = 0, halfY = 0;
+
+  bool contains(Vec2 p) const;
+  bool finite() const;
+  friend bool operator==(const WorldBox&, const WorldBox&) = default;
+};
+
+/// The box of local size `size` centred at local point `centre` of an object
+/// whose world matrix is `world`: it turns with the object's z rotation and
+/// scales with the length of each world axis (so a mirrored or zero z scale is harmless).
+WorldBox worldBox(const Affine& world, Vec3 centre, Vec2 size);
+
+/// The local transforms up an object's parent chain, as last taken. Comparing
+/// them is much cheaper than building world matrices for colliders that stand still.
+class TransformStamp {
+ public:
+  bool matches(const GameObject& object) const;
+  void take(const GameObject& object);
+  void clear() { levels_.clear(); }
+
+ private:
+  struct Level {
+    const GameObject* object;
+    Vec3 position, euler, scale;
+  };
+  std::vector<Level> levels_;
+};
+
+}  // namespace eng::physics_detail
