@@ -1,0 +1,18 @@
+#include "effects/scroll_script.h"
+
+#include "engine/engine.h"
+
+namespace fx {
+
+void ScrollScript::update() {
+  float dt = engine().time().deltaTime;
+  object().translate({speed.x * direction.x * dt, speed.y * direction.y * dt, 0});
+}
+
+void registerScrollScript(eng::Registry& registry) {
+  registry.add<ScrollScript>("ScrollScript")
+      .setting("speed", &ScrollScript::speed)
+      .setting("direction", &ScrollScript::direction);
+}
+
+}  // namespace fx

@@ -1,0 +1,37 @@
+#pragma once
+// One slide: after half a second, turn the object about one axis to an
+// angle, then remove this behaviour. Started by whoever wants a slide:
+//   slide->startRoutine(slide->slideEffect(90, 1, 90, "y"));
+#include <string>
+
+#include "engine/behaviour.h"
+#include "engine/routine.h"
+
+namespace eng {
+class Registry;
+}
+
+namespace fx {
+
+class SlideEffect : public eng::Behaviour {
+ public:
+  float angle = 0;   ///< rotation target in degrees
+  float time = 0;    ///< seconds until the behaviour removes itself
+  float speed = 0;   ///< degrees per second; decides the rotation's length
+  std::string axis;  ///< "x", "y" or "z"
+
+  /// Shared by every slide: false while one runs, true once its rotation has finished.
+  static inline bool isSlideEffectDone = true;
+
+  SlideEffect() = default;
+  SlideEffect(float angle, float time, float speed, std::string axis);
+
+  /// A routine performing one slide with these values; not started.
+  eng::Routine slideEffect(float angle, float time, float speed, std::string axis);
+  /// The slide's rotation callback.
+  void rotateDone();
+};
+
+void registerSlideEffect(eng::Registry& registry);
+
+}  // namespace fx
