@@ -89,7 +89,7 @@ def level_scene(n, L):
     objects.append(obj("wall_right", [14.35, 0, 23], [sprite("pool", "pool_wall")]))
 
     # Solid pool: floor and end walls keep the dolphin in.
-    objects.append(obj("floor", [4.75, -3.45, 0], [{"type": "BoxCollider", "size": [22, 0.5, 1]}]))
+    objects.append(obj("floor", [4.75, -3.85, 0], [{"type": "BoxCollider", "size": [22, 0.5, 1]}]))
     objects.append(obj("end_left", [-4.9, 0, 0], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
     objects.append(obj("end_right", [14.45, 0, 0], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
     objects.append(obj("box2", [4.75, 3.6, 0], [{"type": "BoxCollider", "size": [22, 0.4, 1]}]))
@@ -101,7 +101,7 @@ def level_scene(n, L):
                                                                          "dolphin"], "fps": 8, "loop": True}],
          "defaultClip": "swim", "playOnStart": True},
         {"type": "Rigidbody", "mass": 1, "drag": 0.0, "useGravity": False},
-        {"type": "BoxCollider", "size": [1.3, 0.5, 1]}],
+        {"type": "BoxCollider", "size": [1.1, 0.4, 1]}],
         children=[obj("fish_marker", [0.55, 0, 0], [{"type": "BoxCollider2D", "size": [0.25, 0.25]}], tag="fisshhsh"),
                   obj("bub", [-0.6, 0, 0.01], [{"type": "ParticleSystem", "preset": "bubbles", "loop": True,
                                                 "playOnAwake": True, "rate": 6}])]))

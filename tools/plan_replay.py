@@ -90,35 +90,52 @@ def plan(build, level):
             p.lines.append("wait 0.5")
             continue
         target = min(left, key=lambda t: abs(t[1] - fish[0]))
-        tx, ty = target[1], target[2]
+        name, tx, ty = target
         under_water = ty < -1.3
-        gy = ty if under_water else -1.8
-        # Hold the wander, then swim there with a drag that follows the moving camera.
+        # Swim over the bumpers first, then down to a ball under water, or stay
+        # there under a ball or hoop in the air and jump.
+        waypoints = [(tx, -1.65)]
+        if under_water:
+            waypoints.append((tx, ty))
         p.lines += ["tap right_btn"]
-        sx, sy = p.screen(cam, tx, gy)
-        if not p.clear_of_controls(sx, sy):
-            sy += 70
-        p.lines += [f"press {sx} {sy}"]
-        for step in range(40):
-            p.lines.append("frames 6")
-            objs, _ = p.state([])
-            fish, cam = objs["fish"], objs["StageCamera"]
-            if abs(fish[0] - tx) < 0.12 and (not under_water or abs(fish[1] - ty) < 0.2):
-                break
-            sx, sy = p.screen(cam, tx, gy)
-            if not p.clear_of_controls(sx, sy):
-                sy += 70
-            p.lines.append(f"move {sx} {sy}")
-        p.lines.append(f"release {sx} {sy}")
+        pressed = False
+        for wx, wy in waypoints:
+            for step in range(40):
+                objs, _ = p.state([name])
+                fish, cam = objs["fish"], objs["StageCamera"]
+                if objs.get(name) is None or (abs(fish[0] - wx) < 0.12 and abs(fish[1] - wy) < 0.15):
+                    break
+                # Aim past the point when it lies under an on-screen control.
+                aim = wx
+                for dx in (0, 1.0, -1.0, 2.0, -2.0):
+                    sx, sy = p.screen(cam, wx + dx, wy)
+                    if p.clear_of_controls(sx, sy):
+                        aim = wx + dx
+                        break
+                sx, sy = p.screen(cam, aim, wy)
+                p.lines.append(("move" if pressed else "press") + f" {sx} {sy}")
+                pressed = True
+                p.lines.append("frames 6")
+        if pressed:
+            p.lines.append(f"release {sx} {sy}")
         p.lines.append("frames 2")
-        if not under_water:
+        objs, _ = p.state([name])
+        if not under_water and objs.get(name) is not None:
             p.lines += ["tap jump_btn", "wait 2.5"]
     else:
         raise SystemExit(level + ": could not finish every task")
-    p.lines += ["wait 1", "print prefs"]
-    stars = [l for l in p.run([]) if l.startswith("pref " + level + "_Stars")]
+    # The fanfare, then on through "next": the selection screen, or level 8's closing screen and home.
+    p.lines += ["wait 1", "print prefs", "tap next", "frames 2"]
+    if level == "Level_8":
+        p.lines += ["wait 2", "tap home", "frames 2"]
+    p.lines += ["print scene", "print prefs"]
+    out_lines = p.run([])
+    stars = [l for l in out_lines if l.startswith("pref " + level + "_Stars")]
     if not stars:
         raise SystemExit(level + ": all tasks done but no stars saved")
+    want = "scene Main_Menu" if level == "Level_8" else "scene Selection"
+    if want not in out_lines:
+        raise SystemExit(level + ": 'next' did not lead on (" + want + ")")
     out = os.path.join(ROOT, "tests", "replays", level + ".txt")
     os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w") as f:
