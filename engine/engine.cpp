@@ -247,6 +247,7 @@ void Engine::startRoutine(Behaviour& owner, Routine routine) {
   if (!routine.valid() || routine.done()) return;
   RunningRoutine r{&owner, routine.release()};
   resumeRoutine(r);
+  if (!r.handle) return;  // stopped in its first step
   if (r.handle.done()) {
     r.handle.destroy();
     return;
@@ -257,7 +258,16 @@ void Engine::startRoutine(Behaviour& owner, Routine routine) {
 void Engine::resumeRoutine(RunningRoutine& r) {
   auto handle = r.handle;
   handle.promise().wait = WaitKind::None;
+  resuming_.push_back({r.owner, handle});
   handle.resume();
+  bool stopped = resuming_.back().stopped;
+  resuming_.pop_back();
+  if (stopped) {
+    // It stopped itself (deactivated or unloaded its own object): free it now that it has suspended.
+    handle.destroy();
+    r.handle = {};
+    return;
+  }
   if (handle.done()) return;
   auto& p = handle.promise();
   switch (p.wait) {
@@ -269,9 +279,13 @@ void Engine::resumeRoutine(RunningRoutine& r) {
 }
 
 void Engine::stopRoutines(Behaviour& owner) {
+  // A routine that is running right now can't be freed under its own feet.
+  for (auto& r : resuming_)
+    if (r.owner == &owner) r.stopped = true;
   for (auto& r : routines_)
     if (r.owner == &owner && r.handle) {
-      r.handle.destroy();
+      bool running = std::any_of(resuming_.begin(), resuming_.end(), [&](auto& q) { return q.handle == r.handle; });
+      if (!running) r.handle.destroy();
       r.handle = {};
     }
 }
@@ -290,7 +304,7 @@ void Engine::runRoutines() {
     }
     if (!ready || !liveBehaviour(r.owner)) continue;
     resumeRoutine(r);
-    if (r.handle.done()) {
+    if (r.handle && r.handle.done()) {
       r.handle.destroy();
       // Find it again: the resume may have started routines and moved the vector.
       for (auto& q : routines_)
@@ -446,7 +460,9 @@ void Engine::freeObject(GameObject* o) {
     for (auto& slot : behaviours_)
       if (slot == b.get()) slot = nullptr;
   }
-  if (o->parent_ && !o->parent_->pendingDestroy_) {
+  // Also when the parent dies in the same flush: a child made before its
+  // parent is freed first, and the parent must not keep a pointer to it.
+  if (o->parent_) {
     auto& sib = o->parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
   }

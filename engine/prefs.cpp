@@ -57,12 +57,15 @@ void Prefs::load() {
     problem = "it is not a JSON object";
   } else {
     for (auto& [key, value] : doc.items()) {
-      bool isInt = value.is_number_integer();
-      if (isInt) {
+      bool isInt = false;
+      if (value.is_number_unsigned()) {
+        // Checked as unsigned: read as signed, a huge number would wrap into range.
+        isInt = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+      } else if (value.is_number_integer()) {
         auto v = value.get<int64_t>();
         isInt = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-        if (isInt) loaded[key] = static_cast<int32_t>(v);
       }
+      if (isInt) loaded[key] = static_cast<int32_t>(value.get<int64_t>());
       if (!isInt) {
         problem = "the value of \"" + key + "\" is not a 32-bit integer";
         break;

@@ -1,0 +1,60 @@
+#pragma once
+// Runs the real `dolphin` executable and captures its exit status and output.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct ProcessResult {
+  int status = -1;         ///< exit status, or -1 when killed by a signal
+  int signal = 0;          ///< the signal that ended it, if one did
+  std::string out, err;
+};
+
+/// Environment changes for the child: a value sets, nullopt removes.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+inline ProcessResult runDolphin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                                const EnvChanges& env = {}) {
+  std::filesystem::path outFile = workDir / "stdout.txt", errFile = workDir / "stderr.txt";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    for (auto& [name, value] : env) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    std::vector<char*> argv{const_cast<char*>(DOLPHIN_BINARY)};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DOLPHIN_BINARY, argv.data());
+    _exit(127);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  ProcessResult r;
+  if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
+  auto slurp = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  r.out = slurp(outFile);
+  r.err = slurp(errFile);
+  return r;
+}
+
+}  // namespace testing_support
