@@ -1,12 +1,30 @@
 #include "app/types.h"
 
+#include "flow/scene_link.h"
+#include "gameplay/gameplay.h"
+
+#include "effects/effects.h"
+
+#include "engine/audio/audio_source.h"
 #include "engine/builtin.h"
+#include "engine/particles/particle_system.h"
+#include "engine/ui/ui.h"
+#include "engine/physics/physics.h"
 #include "engine/registry.h"
+#include "sprite2d/sprite.h"
 
 namespace app {
 
 void registerAllTypes(eng::Registry& registry) {
   eng::registerEngineTypes(registry);
+  s2d::registerSprite2d(registry);
+  eng::ui::registerUi(registry);
+  eng::registerParticles(registry);
+  fx::registerEffects(registry);
+  eng::registerPhysics(registry);
+  eng::registerAudio(registry);
+  game::registerGameplay(registry);
+  flow::registerFlow(registry);
 }
 
 const char* const* buildScenes(int* count) {

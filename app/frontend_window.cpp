@@ -1,0 +1,255 @@
+// The window front end: SDL2 events become the engine's input, frames are
+// drawn through the accelerated renderer where there is one, and the frame
+// rate is held to the game's target.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/frontend.h"
+#include "engine/engine.h"
+#include "sprite2d/render/offscreen.h"
+#include "sprite2d/render/renderer.h"
+
+namespace app {
+
+namespace {
+
+// The OS may stop the process right after these arrive (Android), so the
+// preference store is flushed inside the event watch, not a frame later.
+int flushOnLeaving(void* userdata, SDL_Event* e) {
+  if (e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_TERMINATING)
+    static_cast<eng::Engine*>(userdata)->prefs().flush();
+  return 0;
+}
+
+class WindowFrontEnd : public FrontEnd {
+ public:
+  WindowFrontEnd(eng::Engine& engine, SDL_Window* w, SDL_Renderer* r, bool software)
+      : engine_(engine), window_(w), sdl_(r), renderer_(std::make_unique<s2d::Renderer>(r, software)) {
+    last_ = SDL_GetPerformanceCounter();
+    SDL_AddEventWatch(flushOnLeaving, &engine_);
+  }
+  ~WindowFrontEnd() override {
+    SDL_DelEventWatch(flushOnLeaving, &engine_);
+    shot_.reset();
+    renderer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool pumpEvents(eng::Engine& engine) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          return false;
+        case SDL_KEYDOWN:
+          if (e.key.repeat) break;
+          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) engine.input().back = true;
+          if (e.key.keysym.sym == SDLK_F11) toggleFullscreen();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          // Touches come as finger events; their mouse copies are dropped.
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          if (e.type == SDL_MOUSEBUTTONDOWN)
+            engine.input().press(toScreen(e.button.x, e.button.y));
+          else
+            engine.input().release(toScreen(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID) engine.input().move(toScreen(e.motion.x, e.motion.y));
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+          finger(engine, e.tfinger, e.type);
+          break;
+        case SDL_WINDOWEVENT:
+          windowEvent(e.window.event);
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+          background_ = true;
+          break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+          background_ = false;
+          break;
+        default:
+          break;
+      }
+    }
+    updatePaused(engine);
+    if (engine.input().cursorVisible != cursorShown_) {
+      cursorShown_ = engine.input().cursorVisible;
+      SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
+    }
+    return true;
+  }
+
+  double frameSeconds() override {
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    // Game time stands still while the app is away; the game's own time scale is left alone.
+    if (paused_) return 0;
+    // A frame held to the display's beat counts as exactly one frame, so motion is even.
+    double period = 1.0 / targetRate();
+    if (std::fabs(dt - period) < 0.002) dt = period;
+    return dt;
+  }
+
+  void present(eng::Engine& engine) override {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    renderer_->setOutputSize(w, h);
+    renderer_->draw(engine);
+    SDL_RenderPresent(sdl_);
+    holdFrameRate();
+  }
+
+  bool screenshot(eng::Engine& engine, const std::string& file, std::string* error) override {
+    // The same drawing code into a 960 x 640 frame, whatever the window's size.
+    if (!shot_ && !(shot_ = s2d::Offscreen::create(error))) return false;
+    shot_->draw(engine);
+    return shot_->save(file, error);
+  }
+
+ private:
+  double targetRate() const {
+    int rate = engine_.time().targetFrameRate;
+    return rate > 0 ? rate : 60;
+  }
+
+  eng::Vec2 toScreen(float x, float y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return s2d::Letterbox::fit(w, h).toScreen(x, y);
+  }
+  eng::Vec2 toScreen(int x, int y) const { return toScreen(static_cast<float>(x), static_cast<float>(y)); }
+
+  void finger(eng::Engine& engine, const SDL_TouchFingerEvent& f, Uint32 type) {
+    if (f.touchId == SDL_MOUSE_TOUCHID) return;  // a mouse posing as a touch
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    eng::Vec2 at = toScreen(f.x * static_cast<float>(w), f.y * static_cast<float>(h));
+    // The first finger down is the pointer until it lifts; others are ignored.
+    if (type == SDL_FINGERDOWN && !fingerDown_) {
+      fingerDown_ = true;
+      finger_ = f.fingerId;
+      engine.input().press(at);
+    } else if (fingerDown_ && f.fingerId == finger_) {
+      if (type == SDL_FINGERMOTION) engine.input().move(at);
+      if (type == SDL_FINGERUP) {
+        fingerDown_ = false;
+        engine.input().release(at);
+      }
+    }
+  }
+
+  void windowEvent(Uint8 event) {
+    switch (event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN:
+        minimized_ = true;
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+        minimized_ = false;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void updatePaused(eng::Engine& engine) {
+    bool away = !focused_ || minimized_ || background_;
+    if (away == paused_) return;
+    paused_ = away;
+    if (away) engine.prefs().flush();
+    engine.setAppPaused(away);
+  }
+
+  void toggleFullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // Vsync paces most displays; this holds faster ones (and no vsync) to the target rate.
+  void holdFrameRate() {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const auto period = static_cast<Uint64>(static_cast<double>(freq) / targetRate());
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (next_ == 0 || now > next_ + period) {
+      next_ = now + period;  // fell behind (or first frame): count from now
+    } else {
+      while (now < next_) {
+        Uint64 left = (next_ - now) * 1000 / freq;
+        if (left > 2) SDL_Delay(static_cast<Uint32>(left - 1));
+        now = SDL_GetPerformanceCounter();
+      }
+      next_ += period;
+    }
+    // Away from the screen: no need to spin at full rate.
+    if (minimized_ || background_) SDL_Delay(50);
+  }
+
+  eng::Engine& engine_;
+  SDL_Window* window_;
+  SDL_Renderer* sdl_;
+  std::unique_ptr<s2d::Renderer> renderer_;
+  std::unique_ptr<s2d::Offscreen> shot_;
+  Uint64 last_ = 0, next_ = 0;
+  bool focused_ = true, minimized_ = false, background_ = false, paused_ = false;
+  bool fingerDown_ = false;
+  SDL_FingerID finger_ = 0;
+  bool cursorShown_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error) {
+  // Without a display SDL would fall back to an invisible driver; say so instead.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!(driver && *driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    *error = "no display to open a window on (set DISPLAY, or run with --headless)";
+    return nullptr;
+  }
+  // Touch arrives once, as fingers: no mouse copies of touches, no touch copies of the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("can't open a window (no display?): ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_Window* w =
+      SDL_CreateWindow("Dolphin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640, SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (w && !r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);  // no GPU: the software renderer
+  if (!w || !r) {
+    *error = std::string("can't open a window: ") + SDL_GetError();
+    if (w) SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(w, 480, 320);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  return std::make_unique<WindowFrontEnd>(engine, w, r, software);
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+// A cold start of the game binary, headless: it loads the gallery scene
+// (every atlas of the game), runs one frame and writes its screenshot. Wall
+// time and peak memory of the child process; the same start without the
+// screenshot shows what the drawing adds.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game binary beside this one's folder: <build>/bench/bench_cold_start → <build>/dolphin.
+fs::path gameBinary() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "dolphin";
+}
+
+struct Run {
+  double seconds = 0;
+  long peakKb = 0;
+  int status = -1;
+};
+
+Run spawnGame(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string bin = gameBinary().string();
+  argv.push_back(bin.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  Run r;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, bin.c_str(), &quiet, nullptr, argv.data(), environ) != 0) return r;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peakKb = usage.ru_maxrss;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  posix_spawn_file_actions_destroy(&quiet);
+  return r;
+}
+
+void coldStart(benchmark::State& state, bool screenshot) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  fs::path dir = fs::temp_directory_path() / ("dolphin-cold-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path script = dir / "first_frame.txt";
+  std::ofstream(script) << "frames 1\n" << (screenshot ? "screenshot " + (dir / "first.png").string() + "\n" : "");
+  long peak = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    Run r = spawnGame({"--headless", "--scene", "Gallery", "--data", dir.string(), "--script", script.string()});
+    if (r.status != 0) {
+      state.SkipWithError(("the game did not run: " + gameBinary().string()).c_str());
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+    times.push_back(r.seconds);
+    peak = std::max(peak, r.peakKb);
+  }
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2] * 1000;
+    state.counters["fastest_ms"] = times.front() * 1000;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+  }
+  fs::remove_all(dir);
+}
+
+void BM_ColdStartGalleryScreenshot(benchmark::State& state) { coldStart(state, true); }
+BENCHMARK(BM_ColdStartGalleryScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ColdStartGalleryNoDrawing(benchmark::State& state) { coldStart(state, false); }
+BENCHMARK(BM_ColdStartGalleryNoDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

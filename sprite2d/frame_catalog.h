@@ -1,0 +1,43 @@
+#pragma once
+// What frames the cooked art collections hold and how big they are, read
+// from <cooked>/art/<collection>.json without decoding any image, so
+// switching a frame by name can be checked in a headless run at no cost.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace s2d {
+
+struct FrameInfo {
+  float width = 0, height = 0;         ///< world units
+  float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions of the frame from its top-left
+};
+
+class FrameCatalog {
+ public:
+  /// The catalogue of the game's cooked art (eng::cookedDir()/art).
+  static FrameCatalog& shared();
+  explicit FrameCatalog(std::filesystem::path artDir) : dir_(std::move(artDir)) {}
+
+  const std::filesystem::path& directory() const { return dir_; }
+  /// The frames of a collection; nullptr (and *error) when it can't be read.
+  const std::map<std::string, FrameInfo, std::less<>>* frames(const std::string& collection, std::string* error);
+  const FrameInfo* find(const std::string& collection, std::string_view frame, std::string* error);
+  /// The key under which a missing collection (empty frame) or frame is reported once.
+  static std::string noticeKey(const std::string& collection, std::string_view frame = {});
+  /// Every cooked collection's name, sorted.
+  std::vector<std::string> collections() const;
+
+ private:
+  struct Entry {
+    bool ok = false;
+    std::string error;
+    std::map<std::string, FrameInfo, std::less<>> frames;
+  };
+  std::filesystem::path dir_;
+  std::map<std::string, Entry, std::less<>> cache_;
+};
+
+}  // namespace s2d

@@ -1,0 +1,137 @@
+#include "sprite2d/render/png_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace s2d {
+
+namespace {
+
+void put32(std::vector<unsigned char>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void chunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data, size_t size) {
+  put32(out, static_cast<uint32_t>(size));
+  size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size) out.insert(out.end(), data, data + size);
+  uLong crc = crc32(0, out.data() + start, static_cast<uInt>(size + 4));
+  put32(out, static_cast<uint32_t>(crc));
+}
+
+// One band of PNG rows: RGBA bytes behind a filter byte of 0, raw-deflated.
+// Every band but the last ends on a byte boundary (sync flush), so the bands
+// join into one deflate stream.
+struct Band {
+  std::vector<unsigned char> packed;
+  uLong adler = 1;
+  size_t rawSize = 0;
+  bool ok = false;
+};
+
+void packBand(const SDL_Surface* s, int y0, int y1, bool last, Band& band) {
+  const int w = s->w;
+  std::vector<unsigned char> raw(static_cast<size_t>(y1 - y0) * (1 + static_cast<size_t>(w) * 4));
+  unsigned char* o = raw.data();
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+    *o++ = 0;
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      *o++ = static_cast<unsigned char>(p >> 16);
+      *o++ = static_cast<unsigned char>(p >> 8);
+      *o++ = static_cast<unsigned char>(p);
+      *o++ = static_cast<unsigned char>(p >> 24);
+    }
+  }
+  band.rawSize = raw.size();
+  band.adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  band.packed.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+  z.next_in = raw.data();
+  z.avail_in = static_cast<uInt>(raw.size());
+  z.next_out = band.packed.data();
+  z.avail_out = static_cast<uInt>(band.packed.size());
+  int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  band.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+  band.packed.resize(z.total_out);
+  deflateEnd(&z);
+}
+
+}  // namespace
+
+bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::string* error) {
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) {
+    *error = "writePng wants an ARGB8888 surface";
+    return false;
+  }
+  // Bands compress side by side: one frame would take 20 to 40 ms on one core.
+  const int bands = std::clamp(s->h / 64, 1, 8);
+  std::vector<Band> packed(static_cast<size_t>(bands));
+  std::vector<std::thread> threads;
+  for (int b = 0; b < bands; ++b) {
+    int y0 = s->h * b / bands, y1 = s->h * (b + 1) / bands;
+    bool last = b == bands - 1;
+    Band& band = packed[static_cast<size_t>(b)];
+    try {
+      threads.emplace_back(packBand, s, y0, y1, last, std::ref(band));
+    } catch (const std::system_error&) {
+      packBand(s, y0, y1, last, band);
+    }
+  }
+  for (std::thread& t : threads) t.join();
+
+  std::vector<unsigned char> idat = {0x78, 0x01};  // zlib header: deflate, 32 KB window, fastest
+  uLong adler = 1;
+  for (const Band& band : packed) {
+    if (!band.ok) {
+      *error = "can't compress the image";
+      return false;
+    }
+    idat.insert(idat.end(), band.packed.begin(), band.packed.end());
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawSize));
+  }
+  put32(idat, static_cast<uint32_t>(adler));
+
+  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  unsigned char header[13];
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<unsigned char>(static_cast<uint32_t>(s->w) >> (24 - 8 * i));
+    header[4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(s->h) >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits per channel
+  header[9] = 6;  // RGBA
+  header[10] = header[11] = header[12] = 0;
+  chunk(png, "IHDR", header, sizeof header);
+  chunk(png, "IDAT", idat.data(), idat.size());
+  chunk(png, "IEND", nullptr, 0);
+
+  // Written beside the target and renamed, so a reader never sees half a file.
+  std::filesystem::path temp = file;
+  temp += ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out) {
+      *error = "can't write " + temp.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    *error = "can't write " + file.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace s2d

@@ -1,0 +1,45 @@
+#pragma once
+// Drawing one textured rectangle the way sprites need it: placed by its
+// pivot, mirrored about the pivot by negative scales, turned about it,
+// tinted, and optionally tiled and scrolled. Unturned quads go through a
+// plain copy at whole pixels (the software renderer's fast path); only
+// turned ones pay for rotation.
+#include <SDL.h>
+
+#include "engine/math.h"
+
+namespace s2d {
+
+struct Quad {
+  SDL_Texture* texture = nullptr;
+  SDL_Rect source{};                   ///< texture pixels
+  eng::Vec2 at;                        ///< where the pivot lands, output pixels (y down)
+  float width = 0, height = 0;         ///< output pixels, positive
+  float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions of the unmirrored rectangle from its top-left
+  bool mirrorX = false, mirrorY = false;
+  float angle = 0;  ///< degrees, counter-clockwise as the player sees it
+  eng::Color color{1, 1, 1, 1};
+  bool opaque = false;     ///< every source pixel is opaque: no blending needed at full alpha
+  eng::Vec2 tiling{1, 1};  ///< repeats across the rectangle
+  eng::Vec2 offset;        ///< texture offset in repeats (scrolling)
+};
+
+struct Painter {
+  SDL_Renderer* sdl = nullptr;
+  SDL_Rect clip{};   ///< output area that is drawn; quads wholly outside are skipped
+  bool snap = true;  ///< whole-pixel placement (software renderer)
+  int drawn = 0, turned = 0, culled = 0;
+
+  void draw(Quad q);
+  /// A flat colour rectangle, output pixels.
+  void fill(float x, float y, float w, float h, eng::Color color);
+
+ private:
+  void piece(const Quad& q, SDL_Rect src, float dx, float dy, float dw, float dh, bool whole);
+};
+
+/// Folds a pair of mirrors and a half turn into each other so that as many
+/// quads as possible need no rotation: returns the angle left to turn.
+float foldHalfTurn(float angle, bool& mirrorX, bool& mirrorY);
+
+}  // namespace s2d

@@ -1,0 +1,229 @@
+#include "sprite2d/render/renderer.h"
+
+#include <cmath>
+#include <set>
+
+#include "engine/assets.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/particles/particle_system.h"
+#include "engine/ui/ui.h"
+#include "sprite2d/frame_catalog.h"
+#include "sprite2d/notices.h"
+#include "sprite2d/sprite.h"
+
+namespace s2d {
+
+namespace {
+constexpr float kLargeOutput = 1.25f;  // above this many output pixels per logical pixel, use the 2x art
+}
+
+Renderer::Renderer(SDL_Renderer* sdl, bool software)
+    : sdl_(sdl),
+      software_(software),
+      atlases_(sdl, eng::cookedDir() / "art", software),
+      texts_(sdl, software),
+      textures_(sdl, software) {
+  setOutputSize(960, 640);
+}
+
+void Renderer::setOutputSize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  box_ = Letterbox::fit(width_, height_);
+  scale_ = box_.scale > kLargeOutput ? 2 : 1;
+}
+
+void Renderer::report(const std::string& line) {
+  if (engine_) engine_->system<Notices>().once(line);
+}
+
+void Renderer::report(const std::string& key, const std::string& line) {
+  if (engine_) engine_->system<Notices>().once(key, line);
+}
+
+float Renderer::pixelsPerUnit(const eng::Camera& camera) const {
+  return eng::kScreenHeight / (2 * camera.orthographicSize) * box_.scale;
+}
+
+Renderer::Placement Renderer::place(const eng::GameObject& object, const eng::Camera& camera) const {
+  eng::Affine m = object.worldMatrix();
+  Placement p;
+  eng::Vec3 screen = camera.worldToScreen(m.t);
+  p.at = box_.toOutput({screen.x, screen.y});
+  // The x–y part of the world matrix as a turn and two signed scales; a
+  // mirrored transform (negative determinant) shows as a negative y scale.
+  float ax = m.m[0][0], ay = m.m[1][0], bx = m.m[0][1], by = m.m[1][1];
+  float len = std::sqrt(ax * ax + ay * ay);
+  if (len < 1e-6f) return {p.at, 0, 0, 0};
+  p.angle = std::atan2(ay, ax) * eng::kRadToDeg;
+  p.sx = len;
+  p.sy = (ax * by - ay * bx) / len;
+  return p;
+}
+
+void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui) {
+  std::set<std::string> collections;
+  bool text = false;
+  for (const Drawable& d : world) {
+    if (d.kind == Drawable::Kind::Sprite) {
+      auto* s = static_cast<const Sprite*>(d.behaviour);
+      if (!s->image && !s->collection.empty()) collections.insert(s->collection);
+    } else if (d.kind == Drawable::Kind::Particles) {
+      collections.insert(static_cast<const eng::ParticleSystem*>(d.behaviour)->collection);
+    } else {
+      text = text || !static_cast<const TextMesh*>(d.behaviour)->text.empty();
+    }
+  }
+  for (const eng::ui::Placed& p : ui) {
+    if (auto* image = dynamic_cast<const eng::ui::Image*>(p.graphic); image && !image->sprite && !image->frame.empty())
+      collections.insert(image->collection);
+    else if (auto* slider = dynamic_cast<const eng::ui::Slider*>(p.graphic); slider && !slider->collection.empty())
+      collections.insert(slider->collection);
+    else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic))
+      text = text || !t->text.empty();
+  }
+  // The font lookup runs while the atlases decode.
+  if (text) texts_.lookUpFont();
+  atlases_.require(collections, scale_, [this](const std::string& collection, const std::string& line) {
+    report(FrameCatalog::noticeKey(collection), line);
+  });
+}
+
+void Renderer::draw(eng::Engine& engine) {
+  engine_ = &engine;
+  painter_ = Painter{sdl_, SDL_Rect{0, 0, width_, height_}, software_};
+  SDL_Rect view = box_.viewport();
+  bool letterboxed = view.x > 0 || view.y > 0 || view.w < width_ || view.h < height_;
+
+  eng::Camera* camera = eng::Camera::main_(engine);
+  std::vector<Drawable> world;
+  if (camera)
+    world = worldDrawables(engine);
+  else
+    report("Renderer: scene '" + engine.sceneName() + "' has no camera: only its UI is drawn");
+  std::vector<eng::ui::Placed> ui;
+  if (auto* uiSystem = engine.findSystem<eng::ui::UiSystem>()) ui = uiSystem->layout();
+  loadWhatIsNeeded(world, ui);
+
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_RenderClear(sdl_);
+  if (letterboxed) SDL_RenderSetClipRect(sdl_, &view);
+  painter_.clip = view;
+  eng::Color background = camera ? camera->background : eng::Color{0, 0, 0, 1};
+  background.a = 1;
+  painter_.fill(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
+                static_cast<float>(view.h), background);
+
+  for (const Drawable& d : world) {
+    switch (d.kind) {
+      case Drawable::Kind::Sprite:
+        drawSprite(*static_cast<const Sprite*>(d.behaviour), *camera);
+        break;
+      case Drawable::Kind::Text:
+        drawText(*static_cast<const TextMesh*>(d.behaviour), *camera);
+        break;
+      case Drawable::Kind::Particles:
+        drawParticles(*static_cast<const eng::ParticleSystem*>(d.behaviour), *camera);
+        break;
+    }
+  }
+  for (const eng::ui::Placed& p : ui) drawUi(p);
+
+  if (letterboxed) SDL_RenderSetClipRect(sdl_, nullptr);
+  texts_.endFrame();
+  textures_.prune();
+  engine_ = nullptr;
+}
+
+void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
+  Quad q;
+  float w = 0, h = 0;
+  if (s.image) {
+    q.texture = textures_.get(s.image->texture);
+    q.source = s.image->rect;
+    q.pivotX = s.image->pivot.x, q.pivotY = s.image->pivot.y;
+    w = s.image->width(), h = s.image->height();
+  } else {
+    if (s.collection.empty() || s.frame.empty()) return;
+    const Sheet* sheet = atlases_.sheet(s.collection, scale_);
+    if (!sheet) return;  // the failed load was reported
+    const SheetFrame* f = sheet->find(s.frame);
+    if (!f) {
+      report(FrameCatalog::noticeKey(s.collection, s.frame),
+             "Sprite '" + s.object().name() + "': collection '" + s.collection + "' has no frame '" + s.frame + "'");
+      return;
+    }
+    q.texture = sheet->texture;
+    q.source = f->rect;
+    q.pivotX = f->pivotX, q.pivotY = f->pivotY;
+    q.opaque = f->opaque;
+    w = f->width, h = f->height;
+  }
+  Placement p = place(s.object(), camera);
+  float fx = p.sx * s.scale.x * s.pressScale, fy = p.sy * s.scale.y * s.pressScale;
+  float ppu = pixelsPerUnit(camera);
+  q.at = p.at;
+  q.width = std::fabs(fx) * w * ppu;
+  q.height = std::fabs(fy) * h * ppu;
+  q.mirrorX = fx < 0, q.mirrorY = fy < 0;
+  q.angle = p.angle;
+  q.color = s.color;
+  q.tiling = s.tiling;
+  q.offset = s.textureOffset();
+  painter_.draw(q);
+}
+
+void Renderer::drawText(const TextMesh& t, const eng::Camera& camera) {
+  if (t.text.empty() || t.color.a <= 0.002f) return;
+  float ppu = pixelsPerUnit(camera);
+  int px = static_cast<int>(std::lround(t.size * ppu));
+  const TextCache::Entry* e = texts_.get(t.text, px, t.color, t.outline, [this](const std::string& l) { report(l); });
+  if (!e) return;
+  Placement p = place(t.object(), camera);
+  Quad q;
+  q.texture = e->texture;
+  q.source = SDL_Rect{0, 0, e->width, e->height};
+  q.at = p.at;
+  q.width = std::fabs(p.sx) * static_cast<float>(e->width);
+  q.height = std::fabs(p.sy) * static_cast<float>(e->height);
+  q.mirrorX = p.sx < 0, q.mirrorY = p.sy < 0;
+  q.pivotX = t.anchor == "left" ? 0.0f : t.anchor == "right" ? 1.0f : 0.5f;
+  q.pivotY = 0.5f;
+  q.angle = p.angle;
+  q.color = {1, 1, 1, t.color.a};
+  painter_.draw(q);
+}
+
+void Renderer::drawParticles(const eng::ParticleSystem& ps, const eng::Camera& camera) {
+  if (ps.particles().empty()) return;
+  const Sheet* sheet = atlases_.sheet(ps.collection, scale_);
+  if (!sheet) return;
+  float ppu = pixelsPerUnit(camera);
+  float z = ps.object().position().z;
+  for (const eng::Particle& p : ps.particles()) {
+    const std::string& name = ps.frameOf(p);
+    const SheetFrame* f = sheet->find(name);
+    if (!f) {
+      report(FrameCatalog::noticeKey(ps.collection, name), "ParticleSystem '" + ps.object().name() + "': collection '" +
+                                                               ps.collection + "' has no frame '" + name + "'");
+      continue;
+    }
+    eng::Vec3 screen = camera.worldToScreen({p.position.x, p.position.y, z});
+    float k = ps.scaleOf(p);
+    Quad q;
+    q.texture = sheet->texture;
+    q.source = f->rect;
+    q.at = box_.toOutput({screen.x, screen.y});
+    q.width = f->width * k * ppu;
+    q.height = f->height * k * ppu;
+    q.pivotX = f->pivotX, q.pivotY = f->pivotY;
+    q.angle = p.rotation;
+    q.color = ps.colorOf(p);
+    q.opaque = f->opaque;
+    painter_.draw(q);
+  }
+}
+
+}  // namespace s2d

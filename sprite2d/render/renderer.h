@@ -1,0 +1,84 @@
+#pragma once
+// Draws the running scene through its main camera into an SDL renderer:
+// the camera's background, then the world's sprites, text meshes and
+// particle systems back to front (see draw_list.h), then the UI canvases.
+// The 960 x 640 screen is fitted to the output and letterboxed. Atlases are
+// loaded when a frame first needs them (1x, or 2x for outputs more than 1.25
+// times the logical screen) and kept across scenes.
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "sprite2d/render/atlas_cache.h"
+#include "sprite2d/render/draw_list.h"
+#include "sprite2d/render/letterbox.h"
+#include "sprite2d/render/quad.h"
+#include "sprite2d/render/text_cache.h"
+#include "sprite2d/render/texture_cache.h"
+
+namespace eng {
+class Camera;
+class Engine;
+class GameObject;
+class ParticleSystem;
+namespace ui {
+struct Placed;
+}
+}  // namespace eng
+
+namespace s2d {
+
+class Sprite;
+class TextMesh;
+
+class Renderer {
+ public:
+  /// `software`: the software renderer (nearest filtering, whole-pixel placement).
+  Renderer(SDL_Renderer* sdl, bool software);
+
+  /// The output's size in pixels.
+  void setOutputSize(int width, int height);
+  /// Draws one frame; the caller presents it.
+  void draw(eng::Engine& engine);
+
+  const Letterbox& letterbox() const { return box_; }
+  int atlasScale() const { return scale_; }
+
+  struct Counts {
+    int drawn = 0, turned = 0, culled = 0;
+  };
+  /// What the last frame drew (for benchmarks and tests).
+  Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled}; }
+  size_t atlasesLoaded() const { return atlases_.loadedCount(); }
+
+ private:
+  struct Placement {
+    eng::Vec2 at;          // output pixels
+    float angle = 0;       // degrees, counter-clockwise
+    float sx = 1, sy = 1;  // signed world scale
+  };
+  Placement place(const eng::GameObject& object, const eng::Camera& camera) const;
+  float pixelsPerUnit(const eng::Camera& camera) const;
+  void report(const std::string& line);
+  void report(const std::string& key, const std::string& line);
+  void loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui);
+
+  void drawSprite(const Sprite& sprite, const eng::Camera& camera);
+  void drawText(const TextMesh& text, const eng::Camera& camera);
+  void drawParticles(const eng::ParticleSystem& system, const eng::Camera& camera);
+  void drawUi(const eng::ui::Placed& element);
+
+  SDL_Renderer* sdl_;
+  bool software_;
+  int width_ = 960, height_ = 640;
+  Letterbox box_;
+  int scale_ = 1;
+  AtlasCache atlases_;
+  TextCache texts_;
+  TextureCache textures_;
+  Painter painter_;
+  eng::Engine* engine_ = nullptr;  // during draw()
+};
+
+}  // namespace s2d

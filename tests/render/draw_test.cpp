@@ -1,0 +1,181 @@
+// What the renderer puts on the screen, read back from the off-screen frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/frontend.h"
+#include "engine/assets.h"
+#include "sprite2d/render/renderer.h"
+#include "sprite2d/sprite.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using render_test::RenderTest;
+using render_test::withCamera;
+
+constexpr uint32_t kBlack = 0x000000;
+
+TEST_F(RenderTest, DrawingOrderFollowsDepthThenSortingOrderThenCreation) {
+  load(withCamera(R"({"name": "A", "components": [{"type": "Sprite", "collection": "props", "frame": "ball_red"}]},
+                     {"name": "B", "components": [{"type": "Sprite", "collection": "props", "frame": "ball_blue"}]})"));
+  auto* a = obj("A").get<s2d::Sprite>();
+  auto* b = obj("B").get<s2d::Sprite>();
+  b->setEnabled(false);
+  draw();
+  uint32_t red = rgb(480, 320);
+  b->setEnabled(true);
+  a->setEnabled(false);
+  draw();
+  uint32_t blue = rgb(480, 320);
+  a->setEnabled(true);
+  ASSERT_NE(red, blue);
+  ASSERT_NE(red, kBlack);
+
+  struct Case {
+    float za;
+    int orderA;
+    float zb;
+    int orderB;
+    bool aOnTop;
+  };
+  for (Case c : {Case{1, 0, 0, 0, false},     // B is nearer
+                 Case{0, 0, 1, 0, true},      // A is nearer
+                 Case{0, 5, 0, 0, true},      // same depth: higher order on top
+                 Case{0, 0, 0, 0, false},     // same depth and order: made later on top
+                 Case{-1, 0, 0, 9, true}}) {  // depth wins over order
+    obj("A").setPosition({0, 0, c.za});
+    obj("B").setPosition({0, 0, c.zb});
+    a->sortingOrder = c.orderA;
+    b->sortingOrder = c.orderB;
+    draw();
+    EXPECT_EQ(rgb(480, 320), c.aOnTop ? red : blue)
+        << "z " << c.za << "/" << c.zb << " order " << c.orderA << "/" << c.orderB;
+  }
+}
+
+TEST_F(RenderTest, SpritesLandWhereTheCameraSeesThemTurnedAboutTheirPivot) {
+  // A bumper post: 0.8 wide and 1.1 tall, centred pivot.
+  load(withCamera(
+      R"({"name": "Post", "position": [1, 0.5, 0], "components": [{"type": "Sprite", "collection": "props", "frame": "bumper_stop"}]})"));
+  draw();
+  // 100 px per unit: world (1, 0.5) is screen (580, 370).
+  EXPECT_NE(rgb(580, 370 + 48), kBlack);
+  EXPECT_EQ(rgb(580 + 48, 370), kBlack);
+  EXPECT_EQ(draw().renderer().lastCounts().turned, 0);
+
+  obj("Post").setLocalEulerAngles({0, 0, 90});
+  draw();
+  EXPECT_EQ(rgb(580, 370 + 48), kBlack);  // now lying across
+  EXPECT_NE(rgb(580 + 48, 370), kBlack);
+  EXPECT_EQ(draw().renderer().lastCounts().turned, 1);
+}
+
+TEST_F(RenderTest, TextureOffsetScrollsTheFrameAcrossItself) {
+  load(withCamera(
+      R"({"name": "Water", "components": [{"type": "Sprite", "collection": "pool", "frame": "water_back", "material": "bg"}]})"));
+  draw();
+  // The 9.6-unit water covers the screen's width; half a width of offset swaps its halves.
+  std::vector<uint32_t> row;
+  for (int x = 0; x < 960; ++x) row.push_back(rgb(x, 300));
+  ASSERT_NE(std::vector<uint32_t>(row.begin(), row.begin() + 480), std::vector<uint32_t>(row.begin() + 480, row.end()));
+  obj("Water").get<s2d::Sprite>()->setTextureOffset({0.5f, 0});
+  draw();
+  int same = 0;
+  for (int x = 0; x < 960; ++x) same += rgb(x, 300) == row[static_cast<size_t>((x + 480) % 960)];
+  EXPECT_GE(same, 955);  // a pixel or two may round differently at the seam
+}
+
+TEST_F(RenderTest, MissingArtIsNamedOnceAndNothingIsDrawn) {
+  load(withCamera(
+      R"({"name": "Lost", "position": [-2, 0, 0], "components": [{"type": "Sprite", "collection": "nowhere", "frame": "x"}]},
+                     {"name": "Odd", "position": [2, 0, 0], "components": [{"type": "Sprite", "collection": "props", "frame": "no_such_frame"}]})"));
+  for (int i = 0; i < 3; ++i) draw();
+  size_t lost = 0, odd = 0;
+  for (const std::string& l : e().log().recent()) {
+    lost += l.find("nowhere") != std::string::npos;
+    odd += l.find("no_such_frame") != std::string::npos;
+  }
+  EXPECT_EQ(lost, 1u);
+  EXPECT_EQ(odd, 1u);
+  EXPECT_EQ(rgb(280, 320), kBlack);
+  EXPECT_EQ(rgb(680, 320), kBlack);
+}
+
+TEST_F(RenderTest, TextMeshDrawsInItsColour) {
+  load(withCamera(
+      R"({"name": "Timer", "components": [{"type": "TextMesh", "text": "00:42", "size": 0.6, "color": [1, 0.8, 0, 1]}]})"));
+  draw();
+  int yellow = 0;
+  for (int x = 400; x < 560; ++x)
+    for (int y = 290; y < 350; ++y) yellow += rgb(x, y) == 0xffcc00;
+  EXPECT_GT(yellow, 200);
+  EXPECT_EQ(rgb(300, 320), kBlack);
+}
+
+TEST(Renderer, ALargeOutputIsLetterboxedAndDrawnWithTheLargeArt) {
+  eng::Engine engine;
+  app::registerAllTypes(engine.registry());
+  engine.loadSceneFromJson("Test", nlohmann::json::parse(withCamera("")), "test.json");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1000, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+  {
+    s2d::Renderer r(sdl, true);
+    r.setOutputSize(1920, 1000);
+    engine.find("Cam")->get<eng::Camera>()->background = {0, 0, 1, 1};
+    r.draw(engine);
+    SDL_RenderFlush(sdl);
+    EXPECT_EQ(r.atlasScale(), 2);
+    auto at = [&](int x, int y) { return static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xffffff; };
+    // 1000 / 640 = 1.5625 times the screen: 1500 wide, centred, bars of 210 each side.
+    EXPECT_EQ(at(200, 500), kBlack);
+    EXPECT_EQ(at(215, 500), 0x0000ffu);
+    EXPECT_EQ(at(1700, 500), 0x0000ffu);
+    EXPECT_EQ(at(1715, 500), kBlack);
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(s);
+}
+
+std::string screenshotOf(uint64_t seed, const fs::path& file) {
+  eng::EngineConfig config;
+  config.seed = seed;
+  config.sceneDirs = eng::sceneDirs();
+  eng::Engine engine(config);
+  app::registerAllTypes(engine.registry());
+  engine.loadSceneNow("Gallery");
+  auto fe = app::makeHeadlessFrontEnd(engine);
+  for (int i = 0; i < 30; ++i) {
+    if (i == 5) engine.input().press({300, 200});
+    if (i == 6) engine.input().move({320, 210});
+    if (i == 8) engine.input().release({320, 210});
+    fe->pumpEvents(engine);
+    engine.step(fe->frameSeconds());
+    fe->present(engine);
+  }
+  std::string error;
+  EXPECT_TRUE(fe->screenshot(engine, file.string(), &error)) << error;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(Screenshot, SameSceneSeedAndInputGiveTheSameBytes) {
+  fs::path dir = fs::temp_directory_path() / ("dolphin-shots-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string first = screenshotOf(7, dir / "a.png"), second = screenshotOf(7, dir / "b.png");
+  EXPECT_GT(first.size(), 10000u);
+  EXPECT_EQ(first.substr(1, 3), "PNG");
+  EXPECT_TRUE(first == second);
+  // The particles follow the seed, so the picture does too.
+  EXPECT_FALSE(first == screenshotOf(8, dir / "c.png"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
