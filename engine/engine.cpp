@@ -446,7 +446,14 @@ void Engine::flushDestroyed() {
         disableBehaviour(b);
         if (b.awoken_) b.onDestroy();
       }
+    // Forget them in one pass each rather than one search per object: a
+    // scene change frees hundreds at once.
+    std::sort(dead.begin(), dead.end());
+    auto isDead = [&](const GameObject* o) { return std::binary_search(dead.begin(), dead.end(), o); };
+    for (auto& slot : behaviours_)
+      if (slot && isDead(slot->object_)) slot = nullptr;
     for (GameObject* o : dead) freeObject(o);
+    std::erase_if(objects_, [&](const auto& p) { return isDead(p.get()); });
   }
   compactBehaviours();
 }
@@ -457,8 +464,6 @@ void Engine::freeObject(GameObject* o) {
     stopRoutines(*b);
     cancelInvokes(*b);
     for (auto& s : systems_) s->behaviourDestroyed(*b);
-    for (auto& slot : behaviours_)
-      if (slot == b.get()) slot = nullptr;
   }
   // Also when the parent dies in the same flush: a child made before its
   // parent is freed first, and the parent must not keep a pointer to it.
@@ -470,8 +475,6 @@ void Engine::freeObject(GameObject* o) {
   if (pressedId_ == o->id_) pressedId_ = 0;
   std::erase_if(invocations_, [&](const Invocation& i) { return i.objectId == o->id_; });
   byId_.erase(o->id_);
-  auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o; });
-  if (it != objects_.end()) objects_.erase(it);
 }
 
 void Engine::compactBehaviours() {

@@ -193,7 +193,7 @@ class Engine {
   void runRoutines();
   void resumeRoutine(RunningRoutine& r);
   void flushDestroyed();
-  void freeObject(GameObject* object);
+  void freeObject(GameObject* object);  // its hooks and links; flushDestroyed deletes it
   void unloadScene();
   void compactBehaviours();
   bool liveBehaviour(const Behaviour* b) const;

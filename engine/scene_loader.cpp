@@ -3,6 +3,7 @@
 // controls to operations. A file is checked whole before the running scene
 // is touched, so a bad file never leaves half a scene behind.
 #include <set>
+#include <unordered_map>
 
 #include "engine/control.h"
 #include "engine/engine.h"
@@ -102,10 +103,12 @@ class Parser {
     return pb;
   }
 
-  int indexOf(const std::string& name) const {
-    for (size_t i = 0; i < objects.size(); ++i)
-      if (objects[i].name == name) return static_cast<int>(i);
-    return -1;
+  /// The first object of the file with this name, or -1.
+  int indexOf(const std::string& name) {
+    if (byName_.empty())
+      for (size_t i = 0; i < objects.size(); ++i) byName_.emplace(objects[i].name, static_cast<int>(i));
+    auto it = byName_.find(name);
+    return it == byName_.end() ? -1 : it->second;
   }
 
   void parseBinding(const json& b, const TypeInfo& controlType) {
@@ -137,6 +140,7 @@ class Parser {
  private:
   Registry& registry_;
   std::string file_;
+  std::unordered_map<std::string, int> byName_;
 };
 
 }  // namespace
