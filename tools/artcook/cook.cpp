@@ -232,7 +232,7 @@ bool cookCollection(const fs::path& collectionDir, const fs::path& outDir, const
   for (int scale : {1, 2}) {
     std::vector<PackSize> sizes;
     for (const Frame& f : frames) sizes.push_back({f.raster[scale - 1]->w, f.raster[scale - 1]->h});
-    std::optional<PackLayout> layout = packShelves(sizes, kPadding, kMaxAtlasSide);
+    std::optional<PackLayout> layout = packAtlas(sizes, kPadding, kMaxAtlasSide);
     if (!layout) {
       report.error = collectionDir.string() + ": the frames do not fit in a " + std::to_string(kMaxAtlasSide) +
                      " x " + std::to_string(kMaxAtlasSide) + " atlas at " + std::to_string(scale) +

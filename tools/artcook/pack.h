@@ -1,5 +1,5 @@
 #pragma once
-// Shelf packing of sprite frames into one atlas. Pure arithmetic, no SDL, so
+// Skyline packing of sprite frames into one atlas. Pure arithmetic, no SDL, so
 // the layout is the same on every machine and easy to test.
 #include <optional>
 #include <vector>
@@ -19,9 +19,9 @@ struct PackLayout {
   std::vector<PackRect> rects;  ///< one per input size, in input order
 };
 
-/// Packs the sizes onto shelves with `padding` transparent pixels between
-/// frames, choosing the shelf width that gives the squarest, then smallest, atlas no larger
+/// Packs the sizes with `padding` transparent pixels between frames, choosing
+/// the atlas width that gives the smallest, then squarest, atlas no larger
 /// than maxSide on either side. nullopt when they cannot fit.
-std::optional<PackLayout> packShelves(const std::vector<PackSize>& sizes, int padding, int maxSide);
+std::optional<PackLayout> packAtlas(const std::vector<PackSize>& sizes, int padding, int maxSide);
 
 }  // namespace artcook

@@ -28,7 +28,7 @@ void fillChecker(SDL_Surface* sheet, const SDL_Rect& area) {
 bool writePreview(const std::vector<SDL_Surface*>& frames, const std::filesystem::path& file, std::string* error) {
   std::vector<PackSize> sizes;
   for (SDL_Surface* f : frames) sizes.push_back({f->w, f->h});
-  const std::optional<PackLayout> layout = packShelves(sizes, kGap, 8192);
+  const std::optional<PackLayout> layout = packAtlas(sizes, kGap, 8192);
   if (!layout) {
     *error = file.string() + ": the frames do not fit on one preview sheet";
     return false;
