@@ -25,8 +25,8 @@ std::vector<StagePiece> plus(std::vector<StagePiece> a, const std::vector<StageP
 }
 
 // What differs between the members of the family.
-const std::vector<LevelSpec>& specs() {
-  static const std::vector<LevelSpec> table = {
+const std::vector<LevelTraits>& levelTable() {
+  static const std::vector<LevelTraits> table = {
       // type           set depth  next scene      logs   phase  lvl8
       {"Level_1", 1, 2.12f, 2, "Level_1", false, true, false, kLevel1Pieces},
       {"Level_2", 2, -1.61f, 3, "Level_2", true, true, false, kThreeBalls},
@@ -53,14 +53,14 @@ constexpr float kLeftBound = -4.0f;
 
 }  // namespace
 
-LevelController::LevelController(const LevelSpec& spec) : spec_(spec), find_(*this) {}
+LevelController::LevelController(const LevelTraits& traits) : traits_(traits), find_(*this) {}
 
 void LevelController::start() {
   if (levelStartBannerStep) levelStartBannerStep(engine());
-  levelSet(spec_.set).reset();
+  levelSet(traits_.set).reset();
   if (auto* box2 = find_.get<eng::BoxCollider>("box2", "box collider")) box2->setEnabled(false);
   auto& tw = tween::tweens(engine());
-  for (const StagePiece& p : spec_.pieces)
+  for (const StagePiece& p : traits_.pieces)
     if (eng::GameObject* piece = find_(p.name))
       tw.rotateTo(*piece, {.z = p.z}, {.speed = p.speed, .ease = tween::Ease::Linear, .loop = tween::Loop::PingPong});
 }
@@ -88,7 +88,7 @@ void LevelController::update() {
 
   // 4: depth.
   p = fish->position();
-  fish->setPosition({p.x, p.y, spec_.depth});
+  fish->setPosition({p.x, p.y, traits_.depth});
 
   // 5: camera bands (strict comparisons: the band edges issue nothing).
   if (eng::GameObject* cam = find_("StageCamera")) {
@@ -105,7 +105,7 @@ void LevelController::update() {
   if (p.x < kLeftBound) fish->setPosition({kLeftBound, p.y, p.z});
 
   // 7–8: the first press starts the timer; every release is remembered.
-  const LevelSet& set = levelSet(spec_.set);
+  const LevelSet& set = levelSet(traits_.set);
   GameManager& g = GameManager::Instance();
   const eng::Input& in = engine().input();
   if (in.down && !(g.*set.down)) {
@@ -128,7 +128,7 @@ void LevelController::change_rotation(eng::Vec3 pos) {
   eng::Vec3 f = fish->position();
   _direction = eng::Vec2{w.x - f.x, w.y - f.y}.normalized();
   _angle = std::atan2(_direction.y, _direction.x) * 57.29578f + static_cast<float>(initialRotation);
-  GameManager::Instance().*levelSet(spec_.set).angle = _angle;
+  GameManager::Instance().*levelSet(traits_.set).angle = _angle;
 }
 
 void LevelController::move_fish_1() { wanderLeg(true); }
@@ -138,10 +138,10 @@ void LevelController::wanderLeg(bool first) {
   eng::GameObject* fish = find_("fish");
   int i = engine().random().range(0, 6);
   int j = engine().random().range(0, 6);
-  if (!spec_.levelEight) engine().log().line(std::string(first ? "First : " : "Sec : ") + std::to_string(i));
+  if (!traits_.levelEight) engine().log().line(std::string(first ? "First : " : "Sec : ") + std::to_string(i));
   if (!fish) return;
   float x = fish->position().x;
-  const float* xs = spec_.levelEight && x >= 6.59f ? xx22 : xx;
+  const float* xs = traits_.levelEight && x >= 6.59f ? xx22 : xx;
   fish->setLocalScale(x < xs[i] ? eng::Vec3{1, 1, 0} : eng::Vec3{-1, 1, 0});
   tween::tweens(engine()).moveTo(*fish, {.x = xs[i], .y = yy[j]},
                                  {.speed = 1, .ease = tween::Ease::Linear, .callbackTarget = &object(),
@@ -178,8 +178,8 @@ void LevelController::up_fish() {
   if (!fish) return;
   tween::tweens(engine()).pause(*fish);
   if (auto* body = fish->get<eng::Rigidbody>()) body->setVelocity({body->velocity().x, jump, 0});
-  if (spec_.jumpLogs) engine().log().line("Dddd !");
-  if (!spec_.jumpPhase) return;
+  if (traits_.jumpLogs) engine().log().line("Dddd !");
+  if (!traits_.jumpPhase) return;
   goging_up_or_down = true;
   invoke("v", 1.2f);
 }
@@ -187,13 +187,13 @@ void LevelController::up_fish() {
 void LevelController::v() { goging_up_or_down = false; }
 
 void LevelController::next() {
-  if (spec_.levelEight) {
+  if (traits_.levelEight) {
     closingSequence();
     return;
   }
-  std::string key = "Level_" + std::to_string(spec_.nextLevel);
+  std::string key = "Level_" + std::to_string(traits_.nextLevel);
   if (engine().prefs().getInt(key) != 2) engine().prefs().setInt(key, 1);
-  GameManager::Instance().played_level = spec_.sceneName;
+  GameManager::Instance().played_level = traits_.sceneName;
   engine().loadScene("Selection");
 }
 
@@ -221,7 +221,7 @@ void LevelController::closingSequence() {
 }
 
 void LevelController::change_collider_scale() {
-  if (!spec_.levelEight) return;
+  if (!traits_.levelEight) return;
   for (const char* name : {"home", "retry", "rateus"})
     if (eng::GameObject* b = find_(name)) {
       b->add("Drag_Final");
@@ -230,8 +230,8 @@ void LevelController::change_collider_scale() {
 }
 
 void registerLevelControllers(eng::Registry& registry) {
-  for (const LevelSpec& spec : specs()) {
-    auto t = registry.add<LevelController>(spec.type, [&spec] { return std::make_unique<LevelController>(spec); });
+  for (const LevelTraits& traits : levelTable()) {
+    auto t = registry.add<LevelController>(traits.type, [&traits] { return std::make_unique<LevelController>(traits); });
     t.setting("speed", &LevelController::speed)
         .setting("jump", &LevelController::jump)
         .setting("currentCamera", &LevelController::currentCamera)
@@ -244,8 +244,8 @@ void registerLevelControllers(eng::Registry& registry) {
         .op("up_fish", &LevelController::up_fish)
         .op("next", &LevelController::next)
         .op("back", &LevelController::back);
-    if (spec.jumpPhase) t.op("v", &LevelController::v);
-    if (spec.levelEight) t.op("change_collider_scale", &LevelController::change_collider_scale);
+    if (traits.jumpPhase) t.op("v", &LevelController::v);
+    if (traits.levelEight) t.op("change_collider_scale", &LevelController::change_collider_scale);
   }
 }
 

@@ -23,7 +23,7 @@ struct StagePiece {
   float speed;  ///< degrees per second
 };
 
-struct LevelSpec {
+struct LevelTraits {
   const char* type;        ///< registered name, "Level_3"
   int set;                 ///< state set: 1 … 8, 0 for the test copy
   float depth;             ///< z the dolphin is kept at
@@ -39,7 +39,7 @@ class LevelController : public eng::Behaviour {
  public:
   enum class SpriteRotation { Forward = 0 };
 
-  explicit LevelController(const LevelSpec& spec);
+  explicit LevelController(const LevelTraits& traits);
 
   // Settings.
   float speed = 2;
@@ -59,7 +59,7 @@ class LevelController : public eng::Behaviour {
   static constexpr float yy[6] = {-2.6f, -2.514f, -2.65f, -1.867f, -1.813f, -1.74f};
   static constexpr float xx22[6] = {7, 9.4f, 11.16f, 13, 10, 12};
 
-  const LevelSpec& spec() const { return spec_; }
+  const LevelTraits& traits() const { return traits_; }
 
   void start() override;
   void update() override;
@@ -79,7 +79,7 @@ class LevelController : public eng::Behaviour {
  private:
   void wanderLeg(bool first);
   void closingSequence();
-  LevelSpec spec_;
+  LevelTraits traits_;
   Lookup find_;
 };
 

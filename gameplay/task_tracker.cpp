@@ -15,7 +15,7 @@ namespace game {
 
 namespace {
 
-const TrackerSpec kSpecs[] = {
+const TrackerTraits kTrackers[] = {
     // type           set target stars key         T1 T2 fish?  hoops                       bumpers edge D  logs   jumper      ceiling reentry
     {"Jenral_Sesi", 1, 6, "Level_1_Stars", 1, 2, false, HoopRule::ByNameOnExit, true, -5.0f, false, Jumper::None, false, -2.79f},
     {"Jenral_Sesi_2", 2, 7, "Level_2_Stars", 2, 6, true, HoopRule::TagRemovesSelf, true, -5.0f, true, Jumper::None, false, -2.79f},
@@ -43,7 +43,7 @@ eng::Routine fanfareGivesWayToDone(eng::Engine& engine) {
 void TaskTracker::start() {
   is_grnd = false;
   temp_time = minutes = seconds = 0;
-  const LevelSet& set = levelSet(spec_.set);
+  const LevelSet& set = levelSet(traits_.set);
   if (set.balls) {
     GameManager::Instance().*set.balls = 0;
     GameManager::Instance().*set.tasks = 0;
@@ -52,7 +52,7 @@ void TaskTracker::start() {
 
 void TaskTracker::update() {
   GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(spec_.set);
+  const LevelSet& set = levelSet(traits_.set);
 
   if (g.*set.timer) {
     temp_time += engine().time().deltaTime;
@@ -64,14 +64,14 @@ void TaskTracker::update() {
   }
 
   // Completion once, however the counter got to (or past) the target.
-  if (!set.done() && g.*set.tasks >= spec_.target && !is_grnd) complete();
+  if (!set.done() && g.*set.tasks >= traits_.target && !is_grnd) complete();
 
   eng::GameObject* fish = find_("fish");
   if (!fish) return;
   eng::Vec3 p = fish->position();
-  if (spec_.ceiling && p.y > kCeiling) fish->setPosition({p.x, kCeiling, p.z});
+  if (traits_.ceiling && p.y > kCeiling) fish->setPosition({p.x, kCeiling, p.z});
 
-  if (fish->position().y < spec_.reentry && is_grnd) {
+  if (fish->position().y < traits_.reentry && is_grnd) {
     if (auto* c = find_.get<eng::BoxCollider>("box", "box collider")) c->setEnabled(true);
     if (auto* c = find_.get<eng::BoxCollider>("Bg", "box collider")) c->setEnabled(true);
     if (auto* body = fish->get<eng::Rigidbody>()) {
@@ -85,7 +85,7 @@ void TaskTracker::update() {
 
 void TaskTracker::complete() {
   GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(spec_.set);
+  const LevelSet& set = levelSet(traits_.set);
   set.done() = true;
   if (eng::GameObject* task = find_("task")) {
     if (auto* ps = task->get<eng::ParticleSystem>()) ps->play();
@@ -104,9 +104,9 @@ void TaskTracker::complete() {
 
 void TaskTracker::rateStars() {
   int m = static_cast<int>(minutes);
-  int stars = m < spec_.t1 ? 3 : m < spec_.t2 ? 2 : 1;
+  int stars = m < traits_.t1 ? 3 : m < traits_.t2 ? 2 : 1;
   auto& prefs = engine().prefs();
-  if (stars > prefs.getInt(spec_.starsKey)) prefs.setInt(spec_.starsKey, stars);
+  if (stars > prefs.getInt(traits_.starsKey)) prefs.setInt(traits_.starsKey, stars);
 }
 
 eng::Routine TaskTracker::stop_sound() { return fanfareGivesWayToDone(engine()); }
@@ -122,19 +122,19 @@ void TaskTracker::next_effect() {
 
 void TaskTracker::onTriggerEnter(eng::GameObject& other) {
   if (!otherOk(other)) return;
-  if (spec_.hoops != HoopRule::ByNameOnExit) hoopRule(other, true);
+  if (traits_.hoops != HoopRule::ByNameOnExit) hoopRule(other, true);
   ballRule(other);
   leapRule(other);
 }
 
 void TaskTracker::onTriggerExit(eng::GameObject& other) {
-  if (spec_.hoops == HoopRule::ByNameOnExit && otherOk(other)) hoopRule(other, false);
+  if (traits_.hoops == HoopRule::ByNameOnExit && otherOk(other)) hoopRule(other, false);
 }
 
 void TaskTracker::hoopRule(eng::GameObject&, bool) {
   const std::string& name = object().name();
   const bool twoOrThree = name == "tube_2" || name == "tube_3";
-  switch (spec_.hoops) {
+  switch (traits_.hoops) {
     case HoopRule::ByNameOnExit:
     case HoopRule::ByNameOnEntry:
       if (name == "tube_1") finishTask(name, false);
@@ -143,7 +143,7 @@ void TaskTracker::hoopRule(eng::GameObject&, bool) {
     default: break;
   }
   if (object().tag() != "tube") return;
-  switch (spec_.hoops) {
+  switch (traits_.hoops) {
     case HoopRule::TagRemovesSelf: finishTask(name, false); break;
     case HoopRule::TagTwoThreeKeep: finishTask(twoOrThree ? name + "_b" : name, false); break;
     case HoopRule::TagRemovesB: finishTask(name + "_b", false); break;
@@ -160,7 +160,7 @@ void TaskTracker::ballRule(eng::GameObject&) {
 // the task. A hoop whose half is already gone still counts when passed again.
 void TaskTracker::finishTask(const std::string& remove, bool ball) {
   GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(spec_.set);
+  const LevelSet& set = levelSet(traits_.set);
   if (remove == object().name()) engine().destroy(object());
   else if (eng::GameObject* o = engine().find(remove)) engine().destroy(*o);
   g.*set.tasks += 1;
@@ -183,9 +183,9 @@ void TaskTracker::pushDolphin(float vx, float vy) {
 }
 
 void TaskTracker::onCollisionEnter(eng::GameObject& other) {
-  if (!spec_.collisions) return;
+  if (!traits_.collisions) return;
   GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(spec_.set);
+  const LevelSet& set = levelSet(traits_.set);
   const float releaseX = (g.*set.poss).x;
   const float dt = engine().time().deltaTime;
   const bool isFish = other.name() == "fish";
@@ -195,12 +195,12 @@ void TaskTracker::onCollisionEnter(eng::GameObject& other) {
     engine().log().line("stop kardy");
     if (eng::GameObject* named = engine().find(other.name())) tween::tweens(engine()).stop(*named);
   }
-  if (spec_.edgeD && tag == "edge" && isFish) {
-    if (spec_.edgeLogs) engine().log().line("Edge Collision !");
-    pushDolphin(releaseX / *spec_.edgeD * dt, jump - 3);
+  if (traits_.edgeD && tag == "edge" && isFish) {
+    if (traits_.edgeLogs) engine().log().line("Edge Collision !");
+    pushDolphin(releaseX / *traits_.edgeD * dt, jump - 3);
   }
   int* balls = set.balls ? &(g.*set.balls) : nullptr;
-  switch (spec_.jumper) {
+  switch (traits_.jumper) {
     case Jumper::None: break;
     case Jumper::A:
       if (isFish)
@@ -212,7 +212,7 @@ void TaskTracker::onCollisionEnter(eng::GameObject& other) {
       break;
     case Jumper::B:
     case Jumper::C:
-      if (isFish && (spec_.jumper == Jumper::B || tag == "jumper")) {
+      if (isFish && (traits_.jumper == Jumper::B || tag == "jumper")) {
         if (auto* anim = find_.get<s2d::SpriteAnimation>(object().name(), "animation")) anim->play();
         pushDolphin(releaseX / 7 * dt, jump);
       }
@@ -225,8 +225,8 @@ void TaskTracker::onCollisionEnter(eng::GameObject& other) {
 }
 
 void registerTaskTrackers(eng::Registry& registry) {
-  for (const TrackerSpec& spec : kSpecs)
-    registry.add<TaskTracker>(spec.type, [&spec] { return std::make_unique<TaskTracker>(spec); })
+  for (const TrackerTraits& traits : kTrackers)
+    registry.add<TaskTracker>(traits.type, [&traits] { return std::make_unique<TaskTracker>(traits); })
         .setting("jump", &TaskTracker::jump)
         .op("next_effect", &TaskTracker::next_effect);
 }

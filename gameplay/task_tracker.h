@@ -27,7 +27,7 @@ enum class HoopRule {
 
 enum class Jumper { None, A, B, C };
 
-struct TrackerSpec {
+struct TrackerTraits {
   const char* type;
   int set;                       ///< state set: 1 … 8, 0 for the test copy
   int target;                    ///< tasks to finish the level
@@ -45,7 +45,7 @@ struct TrackerSpec {
 
 class TaskTracker : public eng::Behaviour {
  public:
-  explicit TaskTracker(const TrackerSpec& spec) : spec_(spec), find_(*this) {}
+  explicit TaskTracker(const TrackerTraits& traits) : traits_(traits), find_(*this) {}
 
   // Settings.
   float jump = 5;
@@ -66,7 +66,7 @@ class TaskTracker : public eng::Behaviour {
   eng::Routine stop_sound();
   void next_effect();
 
-  const TrackerSpec& spec() const { return spec_; }
+  const TrackerTraits& traits() const { return traits_; }
 
  private:
   void hoopRule(eng::GameObject& other, bool entering);
@@ -76,9 +76,9 @@ class TaskTracker : public eng::Behaviour {
   void complete();
   void rateStars();
   void pushDolphin(float xFactorTimesDt, float vy);
-  bool otherOk(const eng::GameObject& other) const { return !spec_.otherMustBeFish || other.name() == "fish"; }
+  bool otherOk(const eng::GameObject& other) const { return !traits_.otherMustBeFish || other.name() == "fish"; }
 
-  const TrackerSpec& spec_;
+  const TrackerTraits& traits_;
   Lookup find_;
 };
 

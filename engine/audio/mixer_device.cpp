@@ -46,16 +46,16 @@ MixerDevice::~MixerDevice() {
 
 bool MixerDevice::load(const std::string& clip, const std::filesystem::path& file, std::string* error) {
   if (decoded_.count(clip)) return true;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) {
     *error = SDL_GetError();
     return false;
   }
   Decoded d;
   d.pcm.assign(buffer, buffer + length);
-  d.format = AudioFormat{spec.format, spec.channels, spec.freq};
+  d.format = AudioFormat{wav.format, wav.channels, wav.freq};
   SDL_FreeWAV(buffer);
   decoded_.emplace(clip, std::move(d));
   return true;

@@ -121,7 +121,7 @@ TEST_F(TaskTest, StarTable) {
     TaskTracker& box = tracker("box");
     setLevelTime(c.seconds - 1.0f / 120);
     (level1 ? gm().timer_check_1 : gm().timer_check_2) = true;
-    (level1 ? gm().jump_count_1 : gm().jump_count_2) = box.spec().target;
+    (level1 ? gm().jump_count_1 : gm().jump_count_2) = box.traits().target;
     frames(1);
     std::string key = std::string(c.scene) + "_Stars";
     EXPECT_EQ(e().prefs().getInt(key), c.stars) << c.scene << " " << c.seconds;
