@@ -145,21 +145,15 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   structureDirty_ = true;
 }
 
-void PhysicsWorld::addCollider(BoxCollider& collider) {
-  if (collider.record_) return;
-  auto rec = std::make_unique<ColliderRecord>();
-  rec->comp = &collider;
-  collider.record_ = rec.get();
-  colliders_.push_back(std::move(rec));
-  structureDirty_ = true;
-}
+void PhysicsWorld::addCollider(BoxCollider& collider) { addColliderRecord(collider, collider.record_, false); }
+void PhysicsWorld::addCollider(BoxCollider2D& collider) { addColliderRecord(collider, collider.record_, true); }
 
-void PhysicsWorld::addCollider(BoxCollider2D& collider) {
-  if (collider.record_) return;
+void PhysicsWorld::addColliderRecord(Behaviour& collider, ColliderRecord*& slot, bool is2D) {
+  if (slot) return;
   auto rec = std::make_unique<ColliderRecord>();
   rec->comp = &collider;
-  rec->is2D = true;
-  collider.record_ = rec.get();
+  rec->is2D = is2D;
+  slot = rec.get();
   colliders_.push_back(std::move(rec));
   structureDirty_ = true;
 }

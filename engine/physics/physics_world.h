@@ -65,6 +65,7 @@ class PhysicsWorld : public System {
   using BodyRecord = physics_detail::BodyRecord;
   using ColliderRecord = physics_detail::ColliderRecord;
 
+  void addColliderRecord(Behaviour& collider, ColliderRecord*& slot, bool is2D);
   void purgeForgotten();
   void noticeTriggerChanges();
   void rebuild();
