@@ -10,10 +10,8 @@ namespace {
 constexpr float kStraight = 0.01f;  // degrees: closer to square than this draws unturned
 constexpr float kSubPixel = 0.75f;  // pixels a corner may move for a turn to be left out
 
-Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 void applyLook(SDL_Texture* t, eng::Color c, bool opaque) {
-  Uint8 r = byte(c.r), g = byte(c.g), b = byte(c.b), a = byte(c.a);
+  Uint8 r = colourByte(c.r), g = colourByte(c.g), b = colourByte(c.b), a = colourByte(c.a);
   Uint8 cr, cg, cb, ca;
   SDL_GetTextureColorMod(t, &cr, &cg, &cb);
   if (cr != r || cg != g || cb != b) SDL_SetTextureColorMod(t, r, g, b);
@@ -152,7 +150,7 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
 void Painter::fill(float x, float y, float w, float h, eng::Color c) {
   if (w <= 0 || h <= 0 || c.a <= 0.002f) return;
   SDL_SetRenderDrawBlendMode(sdl, c.a >= 0.998f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(sdl, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+  SDL_SetRenderDrawColor(sdl, colourByte(c.r), colourByte(c.g), colourByte(c.b), colourByte(c.a));
   SDL_FRect r{x, y, w, h};
   if (snap) {
     float rx = std::round(x), ry = std::round(y);
@@ -160,5 +158,7 @@ void Painter::fill(float x, float y, float w, float h, eng::Color c) {
   }
   SDL_RenderFillRectF(sdl, &r);
 }
+
+Uint8 colourByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace s2d

@@ -38,6 +38,9 @@ struct Painter {
   void piece(const Quad& q, SDL_Rect src, float dx, float dy, float dw, float dh, bool whole);
 };
 
+/// A colour channel of 0..1 as a byte, clamped.
+Uint8 colourByte(float v);
+
 /// Folds a pair of mirrors and a half turn into each other so that as many
 /// quads as possible need no rotation: returns the angle left to turn.
 float foldHalfTurn(float angle, bool& mirrorX, bool& mirrorY);

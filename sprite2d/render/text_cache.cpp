@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sprite2d/render/font_file.h"
+#include "sprite2d/render/quad.h"
 
 namespace s2d {
 
@@ -14,9 +15,8 @@ namespace {
 constexpr uint64_t kKeepFrames = 120;  // about two seconds at 60 fps
 constexpr int kMaxPixels = 512;
 
-Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color sdlColor(eng::Color c, bool alpha) {
-  return {byte(c.r), byte(c.g), byte(c.b), alpha ? byte(c.a) : Uint8(255)};
+  return {colourByte(c.r), colourByte(c.g), colourByte(c.b), alpha ? colourByte(c.a) : Uint8(255)};
 }
 
 SDL_Surface* renderLine(TTF_Font* f, const std::string& text, SDL_Color c) {
