@@ -2,10 +2,6 @@
 
 #include <SDL_image.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <condition_variable>
 #include <fstream>
@@ -78,15 +74,7 @@ void decode(const std::filesystem::path& dir, int scale, AtlasCache::Decoded& d)
 }  // namespace
 
 AtlasCache::AtlasCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool nearest)
-    : renderer_(renderer), dir_(std::move(artDir)), nearest_(nearest) {
-#ifdef __GLIBC__
-  // Decoded atlases are megabytes each and short-lived. glibc would raise its
-  // mmap threshold after the first is freed and keep the later ones on the
-  // heap, holding their memory after they are gone; a fixed threshold gives
-  // each one back at once (about 6 MB less at the peak of a cold start).
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-}
+    : renderer_(renderer), dir_(std::move(artDir)), nearest_(nearest) {}
 
 AtlasCache::~AtlasCache() {
   for (auto& [key, sheet] : sheets_) SDL_DestroyTexture(sheet.texture);
