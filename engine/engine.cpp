@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 namespace eng {
 
@@ -11,11 +12,60 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int kMaxFixedStepsPerFrame = 8;
+
+// Without a network backend every request fails, as on a device with no connection.
+class UnreachableHttp final : public HttpClient {
+ public:
+  explicit UnreachableHttp(Engine& engine) : engine_(engine) {}
+  uint64_t get(HttpRequest, HttpCallback done) override {
+    uint64_t id = ++next_;
+    engine_.post([this, id, done = std::move(done)] {
+      if (cancelled_.erase(id)) return;
+      HttpResponse r;
+      r.error = "unreachable";
+      done(r);
+    });
+    return id;
+  }
+  void cancel(uint64_t id) override { cancelled_.insert(id); }
+  void poll() override {}
+
+ private:
+  Engine& engine_;
+  uint64_t next_ = 0;
+  std::unordered_set<uint64_t> cancelled_;
+};
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   prefs_ = config_.dataDir ? std::make_unique<Prefs>(*config_.dataDir, log_) : std::make_unique<Prefs>(log_);
   reachable_ = !config_.offline;
+  http_ = std::make_unique<UnreachableHttp>(*this);
+}
+
+void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
+  if (client) http_ = std::move(client);
+}
+
+void Engine::leaveGame(std::string url) {
+  if (!(url.starts_with("http://") || url.starts_with("https://"))) {
+    log_.line("Not opening " + url + ": only http and https addresses leave the game");
+    return;
+  }
+  if (!gate_) {
+    openUrl(url);
+    return;
+  }
+  gate_->ask([this, url] { openUrl(url); });
+}
+
+void Engine::runDeferred() {
+  http_->poll();
+  // Events posted while draining wait for the next frame, so a handler that
+  // posts again can never spin the frame.
+  std::vector<std::function<void()>> now;
+  now.swap(deferred_);
+  for (auto& e : now) e();
 }
 
 Engine::~Engine() {
@@ -402,6 +452,7 @@ void Engine::step(double realDt) {
   runStartsAndUpdates();
   runInvocations();
   runRoutines();
+  runDeferred();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateStep(time_.deltaTime);
   flushDestroyed();
   if (pendingScene_) {

@@ -7,9 +7,10 @@
 //  3. pointer press / drag / release over picked objects
 //  4. start of new behaviours, then every frame step
 //  5. delayed invocations and timed routines that are due
-//  6. systems' lateStep (tweens)
-//  7. pending destruction, then a pending scene load
-//  8. drawing (the front end, after step())
+//  6. deferred events (HTTP answers, ad SDK events) in the order posted
+//  7. systems' lateStep (tweens)
+//  8. pending destruction, then a pending scene load
+//  9. drawing (the front end, after step())
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,11 +26,13 @@
 #include "engine/behaviour.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/net/http.h"
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/services.h"
 #include "engine/system.h"
 #include "engine/time.h"
 
@@ -71,6 +74,32 @@ class Engine {
   // Device services.
   void setPlatform(Platform* platform) { platform_ = platform; }
   void openUrl(std::string_view url);
+  /// Leaves the game for a browser or store page: through the grown-up gate
+  /// when one is set, and only for http and https addresses.
+  void leaveGame(std::string url);
+  void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
+  GrownUpGate* grownUpGate() const { return gate_; }
+
+  /// HTTP GET; offline (every request fails as unreachable) until a front end sets a client.
+  HttpClient& http() { return *http_; }
+  void setHttpClient(std::unique_ptr<HttpClient> client);
+
+  /// The scene's ad manager, if one registered itself.
+  AdsHost* ads() const { return ads_; }
+  void setAds(AdsHost* ads) { ads_ = ads; }
+
+  /// Queues an event for frame step 6; events run in the order they were posted.
+  void post(std::function<void()> event) { deferred_.push_back(std::move(event)); }
+
+  /// Class-wide state kept for this engine's whole run (singletons, flags):
+  /// one value per type, made on first use, gone with the engine.
+  template <class T>
+  T& state() {
+    auto it = states_.find(std::type_index(typeid(T)));
+    if (it == states_.end())
+      it = states_.emplace(std::type_index(typeid(T)), std::shared_ptr<void>(std::make_shared<T>())).first;
+    return *static_cast<T*>(it->second.get());
+  }
   void quit();
   bool quitRequested() const { return quit_; }
   /// Front ends report focus loss and going to the background here; every
@@ -191,6 +220,7 @@ class Engine {
   void runStartsAndUpdates();
   void runInvocations();
   void runRoutines();
+  void runDeferred();
   void resumeRoutine(RunningRoutine& r);
   void flushDestroyed();
   void freeObject(GameObject* object);  // its hooks and links; flushDestroyed deletes it
@@ -206,6 +236,11 @@ class Engine {
   Log log_;
   std::unique_ptr<Prefs> prefs_;
   Platform* platform_ = nullptr;
+  GrownUpGate* gate_ = nullptr;
+  AdsHost* ads_ = nullptr;
+  std::unique_ptr<HttpClient> http_;
+  std::vector<std::function<void()>> deferred_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   bool reachable_ = true;
   bool quit_ = false;
   bool appPaused_ = false;
