@@ -14,6 +14,7 @@
 #include "app/types.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 
 namespace app {
 
@@ -132,15 +133,13 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   }
   std::optional<std::vector<Command>> script;
   if (opts.script) {
-    std::ifstream in(*opts.script, std::ios::binary);
-    if (!in) {
-      err << "dolphin: can't read script " << *opts.script << "\n";
-      return 2;
+    std::string text, error;
+    switch (eng::readRegularFile(*opts.script, kMaxScriptBytes, &text, &error)) {
+      case eng::ReadResult::Ok: break;
+      case eng::ReadResult::Absent: err << "dolphin: can't read script " << *opts.script << ": no such file\n"; return 2;
+      case eng::ReadResult::Refused: err << "dolphin: can't read script: " << error << "\n"; return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    script = parseScript(text.str(), &error);
+    script = parseScript(text, &error);
     if (!script) {
       err << "dolphin: script " << *opts.script << ": " << error << "\n";
       return 2;

@@ -42,16 +42,22 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, std::st
     auto argc = [&](size_t n) { return w.size() == n + 1; };
     if (verb == "wait") {
       double s = 0;
-      if (!argc(1) || !number(w[1], s) || s < 0 || !std::isfinite(s)) return fail("wait takes seconds: wait S");
+      constexpr double kMaxSeconds = static_cast<double>(kMaxFramesPerCommand) / 60;
+      if (!argc(1) || !number(w[1], s) || !std::isfinite(s) || s < 0 || s > kMaxSeconds)
+        return fail("wait takes seconds from 0 to " + std::to_string(static_cast<long>(kMaxSeconds)) + ": wait S");
       c.kind = Command::Kind::Wait;
       c.number = s;
     } else if (verb == "frames") {
       long n = 0;
-      if (!argc(1) || !number(w[1], n) || n < 0) return fail("frames takes a count: frames N");
+      if (!argc(1) || !number(w[1], n) || n < 0 || n > kMaxFramesPerCommand)
+        return fail("frames takes a count from 0 to " + std::to_string(kMaxFramesPerCommand) + ": frames N");
       c.kind = Command::Kind::Frames;
       c.number = static_cast<double>(n);
     } else if (verb == "press" || verb == "move" || verb == "release") {
-      if (!argc(2) || !number(w[1], c.x) || !number(w[2], c.y)) return fail(verb + " takes a screen point: " + verb + " X Y");
+      auto pixel = [](const std::string& t, float& out) {
+        return number(t, out) && std::isfinite(out) && std::fabs(out) <= kMaxPointerPixels;
+      };
+      if (!argc(2) || !pixel(w[1], c.x) || !pixel(w[2], c.y)) return fail(verb + " takes a screen point: " + verb + " X Y");
       c.kind = verb == "press" ? Command::Kind::Press : verb == "move" ? Command::Kind::Move : Command::Kind::Release;
     } else if (verb == "tap") {
       if (!argc(1)) return fail("tap takes an object name: tap NAME");

@@ -16,6 +16,13 @@ struct Command {
   bool on = false;            // net on/off
 };
 
+/// Limits: a script file is read only up to this size, and one wait or
+/// frames command runs at most this many frames (a million seconds).
+constexpr size_t kMaxScriptBytes = 8u << 20;
+constexpr long kMaxFramesPerCommand = 60'000'000;
+/// Pointer coordinates are screen pixels; far outside the screen is a typo.
+constexpr float kMaxPointerPixels = 1e6f;
+
 /// Parses a whole script; on the first bad line returns nullopt and sets
 /// *error to "line N: ...".
 std::optional<std::vector<Command>> parseScript(const std::string& text, std::string* error);

@@ -11,7 +11,9 @@ namespace eng {
 class Log {
  public:
   using Sink = std::function<void(std::string_view)>;
-  void setSink(Sink sink) { sink_ = std::move(sink); }
+  /// Where lines go from now on. The first sink also gets the lines logged
+  /// before it was set (start-up messages come before anyone listens).
+  void setSink(Sink sink);
   void line(std::string_view text);
   /// Errors go to the same stream, marked so they stand out.
   void error(std::string_view text);
@@ -22,6 +24,8 @@ class Log {
 
  private:
   Sink sink_;
+  bool hadSink_ = false;
+  size_t unsent_ = 0;  // the newest lines of recent_ that no sink has seen yet
   std::deque<std::string> recent_;
   static constexpr size_t kKeep = 4096;
 };

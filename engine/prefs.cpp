@@ -5,22 +5,45 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace eng {
 
 namespace fs = std::filesystem;
 
+namespace {
+bool asInt32(const nlohmann::json& value, int32_t* out) {
+  if (value.is_number_unsigned()) {
+    // Checked as unsigned: read as signed, a huge number would wrap into range.
+    auto v = value.get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+  }
+  if (value.is_number_integer()) {
+    auto v = value.get<int64_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+  }
+  return false;  // fractions (even 2.0), text, booleans, null, arrays, objects
+}
+}  // namespace
+
 Prefs::Prefs(fs::path dir, Log& log) : log_(log), dir_(std::move(dir)), file_(dir_ / "prefs.json"), persistent_(true) {
   std::error_code ec;
   fs::create_directories(dir_, ec);
-  if (ec) log_.error("Can't create the data folder " + dir_.string() + ": " + ec.message() + "; progress is kept in memory only");
+  if (ec) {
+    log_.error("Can't create the data folder " + dir_.string() + ": " + ec.message() + "; progress is kept in memory only");
+    persistent_ = false;
+    saidUnsaved_ = true;
+    return;
+  }
   load();
 }
 
@@ -40,84 +63,120 @@ void Prefs::setInt(std::string_view key, int32_t value) {
   flush();
 }
 
+void Prefs::cannotSave(const std::string& why) {
+  persistent_ = false;
+  saidUnsaved_ = true;
+  log_.error(why);
+}
+
+bool Prefs::keepAside(const std::string& text, std::string* aside) {
+  // A copy under a new name, created exclusively: never over an older copy,
+  // nor over one that a second copy of the game is keeping at the same time.
+  for (int n = 1; n < 1000; ++n) {
+    fs::path path = file_;
+    path += ".damaged-" + std::to_string(n);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      *aside = std::strerror(errno);
+      return false;
+    }
+    const char* at = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (ok && left > 0) {
+      ssize_t w = ::write(fd, at, left);
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) {
+        at += w;
+        left -= static_cast<size_t>(w);
+      }
+    }
+    int err = ok ? 0 : errno;
+    if (ok && ::fdatasync(fd) != 0) ok = false, err = errno;
+    ::close(fd);
+    if (!ok) {
+      ::unlink(path.c_str());
+      *aside = std::strerror(err ? err : ENOSPC);
+      return false;
+    }
+    *aside = path.string();
+    return true;
+  }
+  *aside = "too many damaged copies beside it";
+  return false;
+}
+
 void Prefs::load() {
-  std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text, error;
+  switch (readRegularFile(file_, kMaxFileBytes, &text, &error)) {
+    case ReadResult::Absent: return;
+    case ReadResult::Refused:
+      cannotSave("Saved progress can't be read: " + error + "; starting from defaults, leaving it untouched and saving nothing");
+      return;
+    case ReadResult::Ok: break;
+  }
+  auto doc = nlohmann::json::parse(text, nullptr, false);
   std::string problem;
-  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  std::vector<std::string> dropped;
   std::map<std::string, int32_t, std::less<>> loaded;
-  if (!in && !in.eof()) {
-    problem = "it can't be read";
-  } else if (doc.is_discarded()) {
+  if (doc.is_discarded()) {
     problem = "it is not valid JSON";
   } else if (!doc.is_object()) {
     problem = "it is not a JSON object";
   } else {
     for (auto& [key, value] : doc.items()) {
-      bool isInt = false;
-      if (value.is_number_unsigned()) {
-        // Checked as unsigned: read as signed, a huge number would wrap into range.
-        isInt = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-      } else if (value.is_number_integer()) {
-        auto v = value.get<int64_t>();
-        isInt = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-      }
-      if (isInt) loaded[key] = static_cast<int32_t>(value.get<int64_t>());
-      if (!isInt) {
-        problem = "the value of \"" + key + "\" is not a 32-bit integer";
-        break;
-      }
+      int32_t v = 0;
+      if (asInt32(value, &v)) loaded[key] = v;
+      else dropped.push_back(key);
     }
   }
-  if (problem.empty()) {
+  if (problem.empty() && dropped.empty()) {
     values_ = std::move(loaded);
     return;
   }
-  // Keep the damaged file for a person to look at; never write over it.
-  fs::path aside;
-  for (int n = 1;; ++n) {
-    aside = file_;
-    aside += ".damaged-" + std::to_string(n);
-    if (!fs::exists(aside, ec)) break;
+  // Keep the file as it was for a person to look at, then go on with what is good in it.
+  std::string aside;
+  bool kept = keepAside(text, &aside);
+  std::string what;
+  if (problem.empty()) {
+    values_ = std::move(loaded);
+    std::string names;
+    for (auto& k : dropped) names += (names.empty() ? "\"" : ", \"") + k + "\"";
+    what = "Saved progress in " + file_.string() + " is damaged (values that are not 32-bit integers: " + names +
+           "); dropped them, kept the other " + std::to_string(values_.size());
+  } else {
+    what = "Saved progress in " + file_.string() + " is damaged (" + problem + "); starting from defaults";
   }
-  fs::rename(file_, aside, ec);
-  log_.error("Saved progress in " + file_.string() + " is damaged (" + problem + "); starting from defaults" +
-             (ec ? std::string(" (could not move it aside: ") + ec.message() + ")" : ", kept it as " + aside.string()));
-  if (ec) persistent_ = false;  // don't overwrite the only copy we have
+  if (!kept) {
+    // Don't overwrite the only copy we have.
+    cannotSave(what + " (could not keep it aside: " + aside + "); progress is not saved this run");
+    return;
+  }
+  log_.error(what + ", kept it as " + aside);
+  flush();
 }
 
 bool Prefs::flush() {
-  if (!persistent_) return true;
+  if (!persistent_) {
+    if (!file_.empty() && !saidUnsaved_) {
+      saidUnsaved_ = true;
+      log_.error("Progress is not being saved to " + file_.string());
+    }
+    return file_.empty();  // a memory-only store by design has nothing to save
+  }
   nlohmann::json doc = nlohmann::json::object();
   for (auto& [k, v] : values_) doc[k] = v;
-  std::string text = doc.dump(1) + "\n";
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  const char* at = text.data();
-  size_t left = text.size();
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else {
-      at += n;
-      left -= static_cast<size_t>(n);
-    }
+  std::string error;
+  if (!replaceFile(file_, doc.dump(1) + "\n", true, &error)) {
+    if (!saidUnsaved_) log_.error("Couldn't save progress: " + error);
+    saidUnsaved_ = true;
+    return false;
   }
-  // fdatasync: the data is on disk before the rename makes it the store.
-  if (ok && ::fdatasync(fd) != 0) ok = false;
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), file_.c_str()) != 0) ok = false;
-  if (!ok) {
-    log_.error("Couldn't save progress to " + file_.string() + ": " + std::strerror(errno));
-    ::unlink(tmp.c_str());
-  }
-  return ok;
+  if (saidUnsaved_) log_.line("Progress is saved again to " + file_.string());
+  saidUnsaved_ = false;
+  return true;
 }
 
 }  // namespace eng

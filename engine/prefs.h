@@ -1,8 +1,9 @@
 #pragma once
 // The preference store: 32-bit integers under text keys, kept in one JSON
 // object file (prefs.json) in the data folder. Every set writes the file
-// atomically (temporary file, flush, rename), so a crash or a killed process
-// leaves either the old or the new file, never a broken one.
+// atomically (a temporary file of this writer's own, synced, renamed, the
+// folder synced), so a crash, a killed process or a second copy of the game
+// leaves either the old or a new file, never a broken or empty one.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -15,8 +16,10 @@ class Log;
 
 class Prefs {
  public:
-  /// Opens the store in `dir` (created when missing). An unreadable or broken
-  /// file is logged, moved aside and the store starts empty.
+  /// Opens the store in `dir` (created when missing). A broken file is
+  /// logged, kept aside and the store starts empty; values that are not
+  /// 32-bit integers are dropped, the rest kept. A prefs.json that is not a
+  /// regular file of at most kMaxFileBytes is left alone and nothing is saved.
   Prefs(std::filesystem::path dir, Log& log);
   /// A store that keeps its values in memory only.
   explicit Prefs(Log& log);
@@ -25,17 +28,25 @@ class Prefs {
   void setInt(std::string_view key, int32_t value);
   bool hasKey(std::string_view key) const;
   const std::map<std::string, int32_t, std::less<>>& all() const { return values_; }
-  /// Writes the file again (also done by every set); false when it failed.
+  /// Writes the file again (also done by every set); false when it failed or
+  /// when this store cannot save at all (said once in the log).
   bool flush();
+  /// Whether sets reach the file (false for a memory-only store, or one that can't write).
+  bool persistent() const { return persistent_; }
+
+  static constexpr size_t kMaxFileBytes = 1 << 20;
   const std::filesystem::path& file() const { return file_; }
 
  private:
   void load();
+  bool keepAside(const std::string& text, std::string* aside);
+  void cannotSave(const std::string& why);
   Log& log_;
   std::filesystem::path dir_;
   std::filesystem::path file_;
   std::map<std::string, int32_t, std::less<>> values_;
   bool persistent_ = false;
+  bool saidUnsaved_ = false;  // a store that can't write says so once, until a save works again
 };
 
 }  // namespace eng

@@ -14,6 +14,9 @@ using nlohmann::json;
 
 namespace {
 
+// Far deeper than any scene needs; the loader recurses once per level.
+constexpr int kMaxDepth = 100;
+
 struct PendingBehaviour {
   const TypeInfo* type;
   std::unique_ptr<Behaviour> behaviour;
@@ -40,8 +43,9 @@ class Parser {
     throw SceneError(file_ + ": " + where + ": " + what);
   }
 
-  void parseObject(const json& j, int parent, const std::string& path) {
+  void parseObject(const json& j, int parent, const std::string& path, int depth = 0) {
     if (!j.is_object()) fail(path, "an object must be a JSON object");
+    if (depth >= kMaxDepth) fail(path, "children nested deeper than " + std::to_string(kMaxDepth) + " levels");
     PendingObject o;
     o.parent = parent;
     if (!j.contains("name") || !j["name"].is_string()) fail(path, "key 'name' must be text");
@@ -74,7 +78,7 @@ class Parser {
     objects.push_back(std::move(o));
     if (j.contains("children")) {
       if (!j["children"].is_array()) fail(where, "key 'children' must be an array");
-      for (auto& c : j["children"]) parseObject(c, index, where);
+      for (auto& c : j["children"]) parseObject(c, index, where, depth + 1);
     }
   }
 

@@ -10,6 +10,9 @@ namespace eng {
 
 namespace {
 constexpr size_t kMaxParticles = 300;  // a runaway rate must not eat a frame
+// A scene's rate and burst; far beyond anything that can live at once.
+constexpr float kMaxRate = 10000;
+constexpr int kMaxBurst = 1000;
 const std::string kNoFrame;
 }  // namespace
 
@@ -62,7 +65,7 @@ void ParticleSystem::startCycle() {
   std::fill(emitDebt_.begin(), emitDebt_.end(), 0.0f);
   for (size_t i = 0; i < look_->emitters.size(); ++i) {
     int n = i == 0 ? burst : look_->emitters[i].burst;
-    for (int k = 0; k < n; ++k) emit(i);
+    for (int k = 0; k < n && particles_.size() < kMaxParticles; ++k) emit(i);
   }
 }
 
@@ -115,7 +118,9 @@ void ParticleSystem::update() {
     cycleTime_ += dt;
     for (size_t i = 0; i < look_->emitters.size(); ++i) {
       float r = i == 0 ? rate : look_->emitters[i].rate;
-      emitDebt_[i] += std::max(0.0f, r) * dt;
+      // Owed at most what could live at once: a huge rate (set by code) must
+      // neither loop for ever nor stall once the float stops counting.
+      emitDebt_[i] = std::min(emitDebt_[i] + std::max(0.0f, r) * dt, static_cast<float>(kMaxParticles));
       while (emitDebt_[i] >= 1) {
         emitDebt_[i] -= 1;
         emit(i);
@@ -176,12 +181,15 @@ void registerParticles(Registry& registry) {
                })
       .setting("rate",
                [](ParticleSystem& s, const nlohmann::json& j) {
-                 s.rate = j.get<float>();
+                 float r = j.get<float>();
+                 if (!(r >= 0 && r <= kMaxRate))
+                   throw SettingError("expected particles per second from 0 to " + std::to_string(static_cast<int>(kMaxRate)));
+                 s.rate = r;
                  s.markOverride(ParticleSystem::kRate);
                })
       .setting("burst",
                [](ParticleSystem& s, const nlohmann::json& j) {
-                 s.burst = j.get<int>();
+                 s.burst = wholeNumber<int>(j, 0, kMaxBurst);
                  s.markOverride(ParticleSystem::kBurst);
                })
       .setting("color", &ParticleSystem::color)

@@ -15,9 +15,10 @@ bool WorldBox::contains(Vec2 p) const {
   return std::fabs(u) <= halfX && std::fabs(v) <= halfY;
 }
 
-bool WorldBox::finite() const {
-  return std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z) && std::isfinite(angle) &&
-         std::isfinite(halfX) && std::isfinite(halfY);
+bool WorldBox::inRange() const {
+  // Written so that a NaN fails every test.
+  return std::fabs(centre.x) <= kMaxCoordinate && std::fabs(centre.y) <= kMaxCoordinate && std::isfinite(centre.z) &&
+         std::isfinite(angle) && halfX <= kMaxHalfExtent && halfY <= kMaxHalfExtent;
 }
 
 WorldBox worldBox(const Affine& world, Vec3 centre, Vec2 size) {

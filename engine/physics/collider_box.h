@@ -8,6 +8,11 @@
 
 namespace eng::physics_detail {
 
+/// Beyond these (world units) a position or a box is a content mistake; a
+/// body or collider given one is left where it was and the mistake logged.
+constexpr float kMaxCoordinate = 1e5f;
+constexpr float kMaxHalfExtent = 1e4f;
+
 /// An oriented box in world units. `centre.z` is its depth (smaller is nearer the viewer).
 struct WorldBox {
   Vec3 centre;
@@ -15,7 +20,8 @@ struct WorldBox {
   float halfX = 0, halfY = 0;
 
   bool contains(Vec2 p) const;
-  bool finite() const;
+  /// Finite and inside the range Box2D works in (a huge box trips its asserts).
+  bool inRange() const;
   friend bool operator==(const WorldBox&, const WorldBox&) = default;
 };
 

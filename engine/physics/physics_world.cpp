@@ -76,7 +76,9 @@ bool triggerSetting(const ColliderRecord& r) {
 std::optional<Pose> poseOf(const GameObject& o) {
   Vec3 p = o.position();
   float a = o.eulerAngles().z * kDegToRad;
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(a)) return std::nullopt;
+  if (!(std::fabs(p.x) <= physics_detail::kMaxCoordinate && std::fabs(p.y) <= physics_detail::kMaxCoordinate) ||
+      !std::isfinite(a))
+    return std::nullopt;
   return Pose{p.x, p.y, a};
 }
 
@@ -247,7 +249,7 @@ void PhysicsWorld::createBody(BodyRecord& rec) {
   auto pose = poseOf(o);
   if (!pose) {
     logOnce(rec.warned,
-            "Physics: '" + o.name() + "' has a position or rotation that is not a number; its body starts at 0, 0");
+            "Physics: '" + o.name() + "' has a position or rotation that is not a number or out of range; its body starts at 0, 0");
     pose = Pose{};
   }
   b2BodyDef def;
@@ -289,9 +291,9 @@ void PhysicsWorld::destroyBody(BodyRecord& rec) {
 
 void PhysicsWorld::createFixture(ColliderRecord& rec, BodyRecord* owner) {
   refreshBox(rec);
-  if (!rec.box.finite()) {
+  if (!rec.box.inRange()) {
     logOnce(rec.warned, "Physics: collider of '" + rec.comp->object().name() +
-                            "' has a position, rotation or size that is not a number; it is left out");
+                            "' has a position, rotation, scale or size that is not a number or out of range; it is left out");
     return;
   }
   rec.trigger = triggerSetting(rec);
@@ -422,7 +424,7 @@ void PhysicsWorld::syncBodies() {
       auto pose = poseOf(o);
       if (!pose) {
         logOnce(r.warned,
-                "Physics: '" + o.name() + "' has a position or rotation that is not a number; its body stays put");
+                "Physics: '" + o.name() + "' has a position or rotation that is not a number or out of range; its body stays put");
       } else if (*pose != r.pose) {
         r.body->SetTransform(b2Vec2(pose->x, pose->y), pose->angle);
         r.pose = *pose;
@@ -455,9 +457,9 @@ void PhysicsWorld::syncColliders() {
     if (!r.comp || !r.fixture) continue;
     refreshBox(r);
     if (r.boxSerial == r.syncedSerial) continue;
-    if (!r.box.finite()) {
+    if (!r.box.inRange()) {
       logOnce(r.warned, "Physics: collider of '" + r.comp->object().name() +
-                            "' has a position, rotation or size that is not a number; it stays where it was");
+                            "' has a position, rotation, scale or size that is not a number or out of range; it stays where it was");
       continue;
     }
     r.syncedSerial = r.boxSerial;

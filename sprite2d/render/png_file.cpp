@@ -3,10 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "engine/files.h"
 
 namespace s2d {
 
@@ -113,25 +114,9 @@ bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::stri
   chunk(png, "IDAT", idat.data(), idat.size());
   chunk(png, "IEND", nullptr, 0);
 
-  // Written beside the target and renamed, so a reader never sees half a file.
-  std::filesystem::path temp = file;
-  temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out) {
-      *error = "can't write " + temp.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    *error = "can't write " + file.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  // Written beside the target under a name of its own and renamed, so a
+  // reader never sees half a file and a failed write leaves nothing behind.
+  return eng::replaceFile(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), false, error);
 }
 
 }  // namespace s2d

@@ -1,12 +1,15 @@
 // The preference store: integers under keys in prefs.json, written so that a
 // killed process or a damaged file never costs the player their progress.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -20,12 +23,20 @@
 
 namespace {
 
+using testing_support::fileNames;
+using testing_support::readFile;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// The temporary files of writes cut short, removed; how many there were.
+int removeTemps(const fs::path& dir) {
+  int n = 0;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("prefs.json.tmp")) {
+      fs::remove(e.path());
+      ++n;
+    }
+  return n;
 }
 
 TEST(Prefs, AbsentKeyReadsZeroAndHasKeyOnlyAfterASet) {
@@ -108,7 +119,7 @@ TEST(Prefs, ProcessKilledDuringABurstOfWritesLeavesTheOldOrTheNewValue) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
-    if (fs::exists(dir.path() / "prefs.json.tmp")) ++killedMidWrite;  // between open and rename
+    if (removeTemps(dir.path()) > 0) ++killedMidWrite;  // between open and rename
     std::string rest;
     char buf[4096];
     for (ssize_t n; (n = read(confirm[0], buf, sizeof buf)) > 0;) rest.append(buf, static_cast<size_t>(n));
@@ -174,12 +185,211 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"Truncated", R"({"Level_1": 2, "Level_1_St)"},
                       Damage{"Empty", ""},
                       Damage{"Binary", std::string("\0\xff\x13{\"", 5)},
-                      Damage{"NotAnObject", "[1, 2]"},
-                      Damage{"TextValue", R"({"Level_1": "two"})"},
-                      Damage{"Fraction", R"({"Level_1": 2.5})"},
-                      Damage{"Boolean", R"({"Level_1": true})"},
-                      Damage{"Beyond32Bits", R"({"Level_1": 2147483648})"},
-                      Damage{"HugeUnsigned", R"({"Level_1": 18446744073709551615})"}),
+                      Damage{"NotAnObject", "[1, 2]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One value that is not a 32-bit integer costs only that value, never the
+// progress beside it.
+class BadValue : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(BadValue, IsDroppedWithOneLineAndTheRestIsKept) {
+  TempDir dir;
+  std::string text = R"({"Level_1": 2, "Level_2": 1, "Level_3": )" + GetParam().text + R"(, "Level_1_Stars": 3})";
+  dir.write("prefs.json", text);
+  eng::Log log;
+  {
+    eng::Prefs prefs(dir.path(), log);
+    ASSERT_EQ(log.recent().size(), 1u);
+    const std::string& line = log.recent().front();
+    EXPECT_EQ(line.rfind("Error: ", 0), 0u) << line;
+    EXPECT_NE(line.find("\"Level_3\""), std::string::npos) << line;
+    EXPECT_EQ(line.find("\"Level_2\""), std::string::npos) << line;
+    EXPECT_NE(line.find("prefs.json.damaged-1"), std::string::npos) << line;
+    EXPECT_EQ(prefs.all(), (std::map<std::string, int32_t, std::less<>>{{"Level_1", 2}, {"Level_1_Stars", 3}, {"Level_2", 1}}));
+  }
+  EXPECT_EQ(readFile(dir.path() / "prefs.json.damaged-1"), text);
+  // The file itself holds the good entries at once, so the next start is clean.
+  log.clearRecent();
+  eng::Prefs again(dir.path(), log);
+  EXPECT_TRUE(log.recent().empty());
+  EXPECT_EQ(again.getInt("Level_1_Stars"), 3);
+  EXPECT_FALSE(again.hasKey("Level_3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefs, BadValue,
+                         ::testing::Values(Damage{"Text", R"("two")"}, Damage{"Fraction", "2.5"},
+                                           Damage{"WholeFraction", "2.0"}, Damage{"Boolean", "true"},
+                                           Damage{"Null", "null"}, Damage{"Nested", R"({"a": 1})"},
+                                           Damage{"Beyond32Bits", "2147483648"}, Damage{"Below32Bits", "-2147483649"},
+                                           Damage{"HugeUnsigned", "18446744073709551615"}, Damage{"Huge", "1e300"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Prefs, EveryBadValueIsNamedInTheOneLine) {
+  TempDir dir;
+  dir.write("prefs.json", R"({"Level_1": 2, "a": 1.5, "b": "x"})");
+  eng::Log log;
+  eng::Prefs prefs(dir.path(), log);
+  ASSERT_EQ(log.recent().size(), 1u);
+  EXPECT_NE(log.recent().front().find(R"("a", "b")"), std::string::npos) << log.recent().front();
+  EXPECT_EQ(prefs.getInt("Level_1"), 2);
+}
+
+// A prefs.json that is not a plain file of sane size is never read whole,
+// never waited on and never touched: defaults, one line, nothing saved.
+struct Odd {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+class OddPrefsFile : public ::testing::TestWithParam<Odd> {};
+
+TEST_P(OddPrefsFile, StartsFromDefaultsLeavesItAloneAndSaysNothingIsSaved) {
+  TempDir dir;
+  fs::path file = dir.path() / "prefs.json";
+  GetParam().make(file);
+  auto before = fs::symlink_status(file).type();
+  auto sizeBefore = fs::is_regular_file(file) ? fs::file_size(file) : 0;
+  eng::Log log;
+  {
+    eng::Prefs prefs(dir.path(), log);
+    ASSERT_EQ(log.recent().size(), 1u);
+    EXPECT_NE(log.recent().front().find("prefs.json"), std::string::npos) << log.recent().front();
+    EXPECT_TRUE(prefs.all().empty());
+    EXPECT_FALSE(prefs.persistent());
+    prefs.setInt("Level_1", 2);
+    EXPECT_EQ(prefs.getInt("Level_1"), 2);  // play goes on in memory
+    EXPECT_FALSE(prefs.flush());
+    EXPECT_EQ(log.recent().size(), 1u) << log.recent().back();  // said once, at the start
+  }
+  EXPECT_EQ(fs::symlink_status(file).type(), before);
+  if (fs::is_regular_file(file)) {
+    EXPECT_EQ(fs::file_size(file), sizeBefore);
+  }
+  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "prefs.json");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, OddPrefsFile,
+    ::testing::Values(Odd{"Fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+                      Odd{"LinkToDevZero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+                      Odd{"Folder", [](const fs::path& p) { fs::create_directory(p); }},
+                      Odd{"TooBig",
+                          [](const fs::path& p) {
+                            std::ofstream out(p, std::ios::binary);
+                            out << "{\"Level_1\": 2" << std::string(eng::Prefs::kMaxFileBytes, ' ') << "}";
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs `body` in a child that cannot write where a root process could (as
+// root it becomes nobody); returns its exit status.
+int unprivileged(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(Prefs, ADamagedSaveInAReadOnlyFolderIsKeptAndTheStoreSaysItCannotSave) {
+  TempDir dir;
+  dir.write("prefs.json", R"({"Level_1": 2, "Level_1_St)");
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.path() / "prefs.json", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  int status = unprivileged([&] {
+    eng::Log log;
+    eng::Prefs prefs(dir.path(), log);
+    if (log.recent().size() != 1) return 1;
+    const std::string& line = log.recent().front();
+    if (line.find("damaged") == std::string::npos || line.find("not saved") == std::string::npos) return 2;
+    if (prefs.persistent()) return 3;
+    prefs.setInt("Level_1", 2);
+    if (prefs.flush()) return 4;  // a store that cannot write never reports success
+    return log.recent().size() == 1 ? 0 : 5;
+  });
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readFile(dir.path() / "prefs.json"), R"({"Level_1": 2, "Level_1_St)");
+}
+
+TEST(Prefs, AFailedSaveIsSaidOnceUntilSavingWorksAgain) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+  int status = unprivileged([&] {
+    eng::Log log;
+    eng::Prefs prefs(dir.path() / "data", log);  // nobody can't make it
+    if (log.recent().size() != 1 || log.recent().front().find("Can't create the data folder") == std::string::npos)
+      return 1;
+    for (int v = 1; v <= 5; ++v) prefs.setInt("Level_1", v);
+    if (prefs.flush()) return 2;
+    return log.recent().size() == 1 ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+
+  // A folder that stops taking writes: one line, however many saves follow.
+  eng::Log log;
+  fs::create_directory(dir.path() / "data");
+  eng::Prefs prefs(dir.path() / "data", log);
+  fs::permissions(dir.path() / "data", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+  status = unprivileged([&] {
+    for (int v = 1; v <= 5; ++v) prefs.setInt("Level_1", v);
+    return log.count("Error: Couldn't save progress: can't create a file beside " + (dir.path() / "data" / "prefs.json").string() +
+                     ": Permission denied") == 1 && log.recent().size() == 1
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(status, 0);
+  fs::permissions(dir.path() / "data", fs::perms::owner_all);
+}
+
+// Two copies of the game on one folder: each writes through a file of its
+// own, so a reader never finds the store empty or half written and no save fails.
+TEST(Prefs, TwoWritersOnOneFolderNeverPublishAnEmptyOrBrokenFile) {
+  TempDir dir;
+  {
+    eng::Log log;
+    eng::Prefs(dir.path(), log).setInt("Level_1", 2);
+  }
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 2; ++w) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      eng::Log log;
+      eng::Prefs prefs(dir.path(), log);
+      for (int32_t v = 1; v <= 400; ++v) prefs.setInt("writer_" + std::to_string(w), v);
+      _exit(log.recent().empty() ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  int reads = 0, bad = 0, failedWriters = 0;
+  std::string firstBad;
+  while (!writers.empty()) {
+    std::string text = readFile(dir.path() / "prefs.json");
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    ++reads;
+    if ((doc.is_discarded() || !doc.is_object() || doc.value("Level_1", 0) != 2) && !bad++) firstBad = text;
+    std::erase_if(writers, [&](pid_t p) {
+      int status = 0;
+      if (waitpid(p, &status, WNOHANG) != p) return false;
+      failedWriters += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return true;
+    });
+  }
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads, first: '" << firstBad << "'";
+  EXPECT_EQ(failedWriters, 0) << "a save failed";
+  EXPECT_GT(reads, 10);
+  eng::Log log;
+  eng::Prefs after(dir.path(), log);
+  EXPECT_TRUE(log.recent().empty());
+  EXPECT_EQ(after.getInt("Level_1"), 2);
+  // The last save wins: it holds its own writer's last value.
+  EXPECT_TRUE(after.getInt("writer_0") == 400 || after.getInt("writer_1") == 400);
+  EXPECT_EQ(removeTemps(dir.path()), 0);
+}
 
 }  // namespace

@@ -2,9 +2,12 @@
 // A fresh folder for one test, removed again at its end.
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -31,5 +34,19 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+/// A whole file's bytes ("" when it can't be read).
+inline std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The names in a folder, sorted.
+inline std::vector<std::string> fileNames(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 }  // namespace testing_support
