@@ -62,8 +62,8 @@ class Run {
   void execute(const Command& c) {
     eng::Input& in = engine_.input();
     switch (c.kind) {
-      case Command::Kind::Wait: frames(static_cast<long>(std::ceil(c.number * 60.0 - 1e-9))); break;
-      case Command::Kind::Frames: frames(static_cast<long>(c.number)); break;
+      case Command::Kind::Wait:
+      case Command::Kind::Frames: frames(framesOf(c)); break;
       case Command::Kind::Press: in.press({c.x, c.y}); break;
       case Command::Kind::Move: in.move({c.x, c.y}); break;
       case Command::Kind::Release: in.release({c.x, c.y}); break;

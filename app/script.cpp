@@ -22,6 +22,14 @@ bool number(const std::string& text, T& out) {
 }
 }  // namespace
 
+long framesOf(const Command& c) {
+  switch (c.kind) {
+    case Command::Kind::Wait: return static_cast<long>(std::ceil(c.number * 60.0 - 1e-9));
+    case Command::Kind::Frames: return static_cast<long>(c.number);
+    default: return 0;
+  }
+}
+
 std::optional<std::vector<Command>> parseScript(const std::string& text, std::string* error) {
   std::vector<Command> out;
   std::istringstream in(text);

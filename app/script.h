@@ -23,6 +23,9 @@ constexpr long kMaxFramesPerCommand = 60'000'000;
 /// Pointer coordinates are screen pixels; far outside the screen is a typo.
 constexpr float kMaxPointerPixels = 1e6f;
 
+/// How many frames a wait or frames command runs (0 for the others).
+long framesOf(const Command& c);
+
 /// Parses a whole script; on the first bad line returns nullopt and sets
 /// *error to "line N: ...".
 std::optional<std::vector<Command>> parseScript(const std::string& text, std::string* error);

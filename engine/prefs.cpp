@@ -35,6 +35,23 @@ bool asInt32(const nlohmann::json& value, int32_t* out) {
 }
 }  // namespace
 
+PrefsText parsePrefsText(const std::string& text) {
+  PrefsText out;
+  auto doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    out.problem = "it is not valid JSON";
+  } else if (!doc.is_object()) {
+    out.problem = "it is not a JSON object";
+  } else {
+    for (auto& [key, value] : doc.items()) {
+      int32_t v = 0;
+      if (asInt32(value, &v)) out.values[key] = v;
+      else out.dropped.push_back(key);
+    }
+  }
+  return out;
+}
+
 Prefs::Prefs(fs::path dir, Log& log) : log_(log), dir_(std::move(dir)), file_(dir_ / "prefs.json"), persistent_(true) {
   std::error_code ec;
   fs::create_directories(dir_, ec);
@@ -117,21 +134,7 @@ void Prefs::load() {
       return;
     case ReadResult::Ok: break;
   }
-  auto doc = nlohmann::json::parse(text, nullptr, false);
-  std::string problem;
-  std::vector<std::string> dropped;
-  std::map<std::string, int32_t, std::less<>> loaded;
-  if (doc.is_discarded()) {
-    problem = "it is not valid JSON";
-  } else if (!doc.is_object()) {
-    problem = "it is not a JSON object";
-  } else {
-    for (auto& [key, value] : doc.items()) {
-      int32_t v = 0;
-      if (asInt32(value, &v)) loaded[key] = v;
-      else dropped.push_back(key);
-    }
-  }
+  auto [loaded, dropped, problem] = parsePrefsText(text);
   if (problem.empty() && dropped.empty()) {
     values_ = std::move(loaded);
     return;

@@ -9,10 +9,20 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
 class Log;
+
+/// What a prefs.json text holds: its 32-bit integer entries, the keys whose
+/// values are something else, or why the whole text is unusable.
+struct PrefsText {
+  std::map<std::string, int32_t, std::less<>> values;
+  std::vector<std::string> dropped;
+  std::string problem;  ///< empty when the text is a JSON object
+};
+PrefsText parsePrefsText(const std::string& text);
 
 class Prefs {
  public:

@@ -2,7 +2,10 @@
 // the exit status of design.md (2: arguments or script, 1: anything else).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/app/dolphin_process.h"
 #include "tests/engine/temp_dir.h"
@@ -70,10 +73,35 @@ INSTANTIATE_TEST_SUITE_P(
                "call Child fly\n", 2, {"line 1", "'fly'"}},
         BadRun{"TapOnMissingObject", {"--scene", "Runtime_Test", "--script", "SCRIPT"},
                "frames 1\n\ntap Ghost\n", 2, {"line 3", "'Ghost'"}},
+        // Numbers out of range are script errors with their line, not frames that never run.
+        BadRun{"WaitBeyondReason", {"--scene", "Runtime_Test", "--script", "SCRIPT"}, "frames 1\nwait 1e300\n", 2,
+               {"line 2", "wait"}},
+        BadRun{"FramesBeyondReason", {"--scene", "Runtime_Test", "--script", "SCRIPT"}, "frames 9223372036854775807\n",
+               2, {"line 1", "frames"}},
+        BadRun{"PointerAtNoNumber", {"--scene", "Runtime_Test", "--script", "SCRIPT"}, "frames 1\n\npress nan 10\n", 2,
+               {"line 3", "press"}},
         BadRun{"MissingScriptFile", {"--scene", "Runtime_Test", "--script", "/nonexistent/run.txt"}, "", 2,
                {"/nonexistent/run.txt"}},
         BadRun{"UnknownOption", {"--turbo"}, "", 2, {"--turbo"}},
         BadRun{"NoDisplayWithoutHeadless", {"--scene", "Runtime_Test", "--frames", "1"}, "", 1, {"display"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A script that is not a plain file is refused at once: a FIFO is not waited
+// on, and a link to an endless device is not read until memory runs out.
+TEST(BadScriptFile, IsRefusedWithOneLineInsteadOfHangingOrEatingMemory) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "fifo.txt").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.txt");
+  dir.write("big.txt", std::string(9u << 20, '#'));
+  for (const char* name : {"fifo.txt", "zero.txt", "big.txt"}) {
+    SCOPED_TRACE(name);
+    ProcessResult r = runDolphin({"--headless", "--script", (dir.path() / name).string(), "--data",
+                                  (dir.path() / "data").string()},
+                                 dir.path());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+  }
+}
 
 }  // namespace

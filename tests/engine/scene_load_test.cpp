@@ -130,9 +130,48 @@ INSTANTIATE_TEST_SUITE_P(
                    {"name": "Button"}],
                  "bindings": [{"control": "Button", "target": "Boat", "call": "sail_away"}]})",
                  {"'Button'", "'Boat'", "'sail_away'"}},
+        // An integer setting takes only whole numbers in range: 2.7 is no 2, and 1e19 converts to nothing.
+        BadScene{"IntegerSettingFraction",
+                 R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleSystem", "sortingOrder": 2.7}]}]})",
+                 {"object 'Fx'", "'sortingOrder'", "whole number"}},
+        BadScene{"IntegerSettingHuge",
+                 R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleSystem", "sortingOrder": 1e19}]}]})",
+                 {"object 'Fx'", "'sortingOrder'", "whole number"}},
+        BadScene{"IntegerSettingBeyond32Bits",
+                 R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleSystem", "sortingOrder": -2147483649}]}]})",
+                 {"object 'Fx'", "'sortingOrder'", "whole number"}},
+        BadScene{"IntegerSettingText",
+                 R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleSystem", "sortingOrder": "3"}]}]})",
+                 {"object 'Fx'", "'sortingOrder'"}},
         BadScene{"NestedUnknownBehaviour", R"({"objects": [{"name": "Root", "children": [
                    {"name": "Deep", "components": [{"type": "Probe"}, {"type": "Kraken"}]}]}]})",
                  {"object 'Deep'", "'Kraken'"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoad, ChildrenNestedBeyondAnyRealSceneAreRefusedNotRecursedInto) {
+  // Ten thousand levels took the loader's stack with it.
+  std::string deep;
+  for (int i = 0; i < 10000; ++i) deep += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+  deep += R"({"name": "leaf"})";
+  for (int i = 0; i < 10000; ++i) deep += "]}";
+  scene("Deep", R"({"objects": [)" + deep + "]}");
+  try {
+    e().loadSceneNow("Deep");
+    FAIL() << "loaded";
+  } catch (const eng::SceneError& err) {
+    std::string msg = err.what();
+    EXPECT_NE(msg.find("Deep.json"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("nested deeper than"), std::string::npos) << msg;
+  }
+  // A hierarchy of a sane depth loads.
+  std::string fine;
+  for (int i = 0; i < 50; ++i) fine += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+  fine += R"({"name": "leaf"})";
+  for (int i = 0; i < 50; ++i) fine += "]}";
+  scene("Fine", R"({"objects": [)" + fine + "]}");
+  e().loadSceneNow("Fine");
+  ASSERT_NE(e().find("leaf"), nullptr);
+  EXPECT_EQ(e().find("leaf")->parent()->name(), "n49");
+}
 
 }  // namespace

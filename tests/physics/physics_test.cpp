@@ -361,4 +361,49 @@ TEST_F(Physics, BadSettingsFailTheSceneNamingTheKey) {
   }
 }
 
+// Box2D asserts (and the game aborts) on boxes and positions far beyond any
+// stage; such content is left out with one line and the rest plays on.
+TEST_F(Physics, HugeBoxesAndFarPositionsStayOutOfTheWorldsWithOneLineEach) {
+  struct Case {
+    const char* object;
+    const char* says;
+  } cases[] = {
+      {R"({"name": "wall", "scale": 1e19, "components": [{"type": "BoxCollider"}]})", "collider of 'wall'"},
+      {R"({"name": "wall", "scale": [1, 3e38, 1], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]})",
+       "collider of 'wall'"},
+      {R"({"name": "wall", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider", "size": [1e19, 1, 1]}]})",
+       "collider of 'wall'"},
+      {R"({"name": "wall", "position": [1e30, 0, 0], "components": [{"type": "BoxCollider2D", "isTrigger": true}]})",
+       "collider of 'wall'"},
+      {R"({"name": "wall", "position": [0, -1e19, 0], "components": [{"type": "Rigidbody"}]})", "'wall'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    e.log().clearRecent();
+    load(std::string(c.object) + R"(, {"name": "ball", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]})");
+    frames(3);
+    EXPECT_EQ(e.log().recent().size(), 1u);
+    ASSERT_FALSE(e.log().recent().empty());
+    EXPECT_NE(e.log().recent().front().find(c.says), std::string::npos) << e.log().recent().front();
+    EXPECT_NE(e.log().recent().front().find("out of range"), std::string::npos) << e.log().recent().front();
+    EXPECT_LT(obj("ball").position().y, -0.01f);  // the rest of the world goes on
+  }
+}
+
+TEST_F(Physics, ABodyMovedByCodeFarAwayStaysPutWithOneLineForItAndItsBox) {
+  load(R"({"name": "fish", "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}]})");
+  frames(3);
+  for (float far : {1e19f, -3e38f, 2e5f}) {
+    obj("fish").setPosition({far, 0, 0});
+    frames(2);
+  }
+  ASSERT_EQ(e.log().recent().size(), 2u) << e.log().recent().back();
+  EXPECT_NE(e.log().recent()[0].find("'fish'"), std::string::npos) << e.log().recent()[0];
+  EXPECT_NE(e.log().recent()[1].find("collider of 'fish'"), std::string::npos) << e.log().recent()[1];
+  obj("fish").setPosition({1, 2, 0});  // and back in range, it follows again
+  frames(1);
+  EXPECT_NEAR(obj("fish").position().x, 1, 1e-4);
+  EXPECT_NEAR(obj("fish").position().y, 2, 1e-4);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // game time drives them, and the seed decides every particle.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/particles/particle_preset.h"
 #include "engine/particles/particle_system.h"
 #include "tests/render/render_fixture.h"
@@ -81,6 +83,36 @@ TEST(Particles, TheSeedDecidesEveryParticle) {
 TEST_F(RenderTest, AnUnknownPresetInASceneFileIsRefused) {
   EXPECT_THROW(load(withCamera(R"({"name": "Fx", "components": [{"type": "ParticleSystem", "preset": "glitter"}]})")),
                eng::SceneError);
+}
+
+TEST_F(RenderTest, RatesAndBurstsBeyondReasonAreRefusedNamingTheKey) {
+  for (std::string setting : {R"("rate": 1e10)", R"("rate": -1)", R"("burst": 1e19)", R"("burst": 2.7)",
+                              R"("burst": -1)", R"("burst": 5000)"}) {
+    SCOPED_TRACE(setting);
+    std::string key = "'" + setting.substr(1, setting.find('"', 1) - 1) + "'";
+    try {
+      load(withCamera(R"({"name": "Fx", "components": [{"type": "ParticleSystem", )" + setting + "}]}"));
+      ADD_FAILURE() << "loaded";
+    } catch (const eng::SceneError& err) {
+      std::string what = err.what();
+      EXPECT_NE(what.find("'Fx'"), std::string::npos) << what;
+      EXPECT_NE(what.find(key), std::string::npos) << what;
+    }
+  }
+}
+
+TEST_F(RenderTest, AHugeRateSetByCodeEmitsAtMostWhatCanLiveAndTheFrameEnds) {
+  load(withCamera(R"({"name": "Fx", "components": [{"type": "ParticleSystem", "preset": "bubbles", "loop": true}]})"));
+  auto& ps = *obj("Fx").get<eng::ParticleSystem>();
+  ps.play();
+  size_t most = 0;
+  for (float rate : {1e9f, 1e10f, std::numeric_limits<float>::infinity()}) {
+    ps.rate = rate;
+    frames(3);
+    most = std::max(most, ps.particles().size());
+  }
+  EXPECT_GT(most, 100u);
+  EXPECT_LE(most, 300u);
 }
 
 }  // namespace

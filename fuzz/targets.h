@@ -1,0 +1,64 @@
+#pragma once
+// What each fuzzer feeds its input to, shared by the libFuzzer programs
+// (clang builds) and the test that replays every kept crash (every build).
+// Each returns normally for any input; a fault shows as a crash, a sanitizer
+// report or a broken invariant (abort).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/script.h"
+#include "app/types.h"
+#include "engine/engine.h"
+#include "engine/prefs.h"
+
+namespace fuzz {
+
+[[noreturn]] inline void broken(const char* what) {
+  std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+  std::abort();
+}
+
+/// A scene file: loaded as the game loads one, then a second of frames run
+/// (physics, particles, routines), since much of a scene only acts once it plays.
+inline void sceneFile(const uint8_t* data, size_t size) {
+  auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
+  if (doc.is_discarded()) return;
+  eng::Engine engine;
+  app::registerAllTypes(engine.registry());
+  try {
+    engine.loadSceneFromJson("Fuzz", doc, "fuzz.json");
+  } catch (const eng::SceneError&) {
+    return;
+  }
+  for (int i = 0; i < 60 && !engine.quitRequested(); ++i) engine.step(1.0 / 60);
+}
+
+/// A run script: parsed, and every command's frame count taken as the runner takes it.
+inline void script(const uint8_t* data, size_t size) {
+  std::string error;
+  auto commands = app::parseScript(std::string(reinterpret_cast<const char*>(data), size), &error);
+  if (!commands) {
+    if (error.rfind("line ", 0) != 0) broken("a script error names no line");
+    return;
+  }
+  for (const app::Command& c : *commands)
+    if (long n = app::framesOf(c); n < 0 || n > app::kMaxFramesPerCommand) broken("a frame count out of range");
+}
+
+/// A preference file's text: what it holds, and that what it holds saves and
+/// reads back the same.
+inline void prefsText(const uint8_t* data, size_t size) {
+  eng::PrefsText parsed = eng::parsePrefsText(std::string(reinterpret_cast<const char*>(data), size));
+  if (!parsed.problem.empty()) return;
+  nlohmann::json doc = nlohmann::json::object();
+  for (auto& [k, v] : parsed.values) doc[k] = v;
+  eng::PrefsText again = eng::parsePrefsText(doc.dump(1));
+  if (!again.problem.empty() || !again.dropped.empty() || again.values != parsed.values)
+    broken("saved values do not read back the same");
+}
+
+}  // namespace fuzz
