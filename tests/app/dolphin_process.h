@@ -24,9 +24,9 @@ struct ProcessResult {
 /// Environment changes for the child: a value sets, nullopt removes.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-inline ProcessResult runDolphin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                                const EnvChanges& env = {}) {
-  std::filesystem::path outFile = workDir / "stdout.txt", errFile = workDir / "stderr.txt";
+/// Starts `dolphin` with its output going to these files; returns its pid.
+inline pid_t startDolphin(const std::vector<std::string>& args, const std::filesystem::path& outFile,
+                          const std::filesystem::path& errFile, const EnvChanges& env = {}) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -43,6 +43,13 @@ inline ProcessResult runDolphin(const std::vector<std::string>& args, const std:
     execv(DOLPHIN_BINARY, argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+inline ProcessResult runDolphin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                                const EnvChanges& env = {}) {
+  std::filesystem::path outFile = workDir / "stdout.txt", errFile = workDir / "stderr.txt";
+  pid_t pid = startDolphin(args, outFile, errFile, env);
   int raw = 0;
   waitpid(pid, &raw, 0);
   ProcessResult r;
