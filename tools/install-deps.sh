@@ -11,7 +11,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(xvfb xauth)
+  # clang and its runtime libraries build the fuzzers the tests run briefly.
+  packages+=(xvfb xauth clang libclang-rt-dev)
 fi
 
 missing=()
