@@ -111,8 +111,17 @@ void S_Selection::show_played_level_stars(const std::string& level_name, const s
     if (!played) continue;
     // The stars just earned swell and settle back, all at once.
     tw.scaleTo(*star, {.x = 1.2f, .y = 1.2f}, {.time = 0.5f, .ease = tween::Ease::EaseOutElastic});
-    tw.scaleTo(*star, {.x = 1.0f, .y = 1.0f}, {.time = 0.5f, .delay = 0.7f, .ease = tween::Ease::EaseOutBack});
   }
+  if (played) startRoutine(settle_stars(level_num, s));
+}
+
+eng::Routine S_Selection::settle_stars(std::string level_num, int s) {
+  // Asked for at once, the settling scale would replace the swell before it
+  // began (one scale tween per object), so it is asked for when it is due.
+  co_await eng::WaitSeconds{0.7f};
+  for (int j = 1; j <= s && j <= 3; ++j)
+    if (eng::GameObject* star = find_("level_" + level_num + "_s_" + std::to_string(j)))
+      tween::tweens(engine()).scaleTo(*star, {.x = 1.0f, .y = 1.0f}, {.time = 0.5f, .ease = tween::Ease::EaseOutBack});
 }
 
 void S_Selection::fish_movement() {

@@ -27,6 +27,7 @@ class S_Selection : public eng::Behaviour {
  private:
   /// Open picture, press handler and wobble for the button of level n.
   void open_button(eng::GameObject& button, int n);
+  eng::Routine settle_stars(std::string level_num, int s);
   game::Lookup find_;
 };
 
