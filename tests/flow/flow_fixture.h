@@ -37,6 +37,12 @@ class FlowTest : public gametest::LevelTest {
     makeEngine();
     e().setAds(&ads);
   }
+  /// A later start: the first-start step, the notice and consent are behind us.
+  void answered() {
+    e().prefs().setInt("PrivacyCheck", 1);
+    e().prefs().setInt("onetimepolicy", 1);
+    e().prefs().setInt("ConsentSet", 1);
+  }
   int pref(const std::string& key) { return e().prefs().getInt(key); }
   bool has(const std::string& key) { return e().prefs().hasKey(key); }
   std::string frame(const std::string& name) { return obj(name).get<s2d::Sprite>()->frame; }
