@@ -59,8 +59,12 @@ void GrownUpGate::newSum() {
 }
 
 void GrownUpGate::showEntry() {
-  std::string shown = entry_;
-  while (shown.size() < std::to_string(answer()).size()) shown += '_';
+  // One mark a digit, spaced so two blanks read as two.
+  std::string shown;
+  for (size_t i = 0; i < std::to_string(answer()).size(); ++i) {
+    if (i) shown += ' ';
+    shown += i < entry_.size() ? entry_[i] : '_';
+  }
   if (eng::GameObject* e = engine().findAny("gate_entry"))
     if (auto* t = e->get<eng::ui::Text>()) t->setText(shown);
 }
@@ -113,13 +117,15 @@ void GrownUpGate::build() {
     eng::GameObject& k = element(e, box, "gate_" + std::to_string(d),
                                  {static_cast<float>((col - 2) * (kKeySize + 16)), -30.0f - row * (kKeySize + 16.0f)},
                                  {kKeySize, kKeySize});
-    if (auto* img = k.add<eng::ui::Image>("Image")) img->color = {1.0f, 0.85f, 0.3f, 1};
+    if (auto* img = k.add<eng::ui::Image>("Image")) {
+      img->setFrame("ui", "btn_key");
+      img->color = {1.0f, 0.85f, 0.3f, 1};
+    }
     label(k, std::to_string(d), 46);
     if (auto* b = k.add<eng::ui::Button>("UIButton")) b->addListener([this, d] { key(d); });
   }
   eng::GameObject& x = element(e, box, "gate_close", {270, 205}, {70, 70});
-  if (auto* img = x.add<eng::ui::Image>("Image")) img->color = {0.93f, 0.35f, 0.35f, 1};
-  if (auto* t = label(x, "X", 40)) t->color = {1, 1, 1, 1};
+  if (auto* img = x.add<eng::ui::Image>("Image")) img->setFrame("ui", "btn_no");
   if (auto* b = x.add<eng::ui::Button>("UIButton")) b->addListener([this] { dismiss(); });
 }
 

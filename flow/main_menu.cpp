@@ -51,11 +51,13 @@ void Main_Menu::start() {
 }
 
 void Main_Menu::update() {
-  // Enter presses play, as long as play could be pressed.
+  // Enter presses play when a finger could: nothing lies over it (a panel,
+  // the gate) and the exit dialog has not switched it off.
   if (!engine().input().enter.down) return;
   eng::GameObject* playBtn = engine().find("play");
   auto* button = playBtn ? playBtn->get<s2d::Button>() : nullptr;
-  if (playBtn && (!button || button->enabled())) play();
+  auto centre = playBtn ? engine().screenCentre(*playBtn) : std::nullopt;
+  if (centre && engine().pick(*centre) == playBtn && (!button || button->enabled())) play();
 }
 
 void Main_Menu::setButtonsActive(bool on) {

@@ -28,7 +28,8 @@ def text(name, pos, w, h, words, size, color=INK, **kw):
 
 
 def ui_button(name, pos, words, colour, w=170, h=60):
-    return obj(name, pos, [rect(w, h), {"type": "Image", "color": colour}, {"type": "UIButton"}],
+    return obj(name, pos, [rect(w, h), {"type": "Image", "collection": "ui", "frame": "btn_pill", "color": colour},
+                           {"type": "UIButton"}],
                children=[text(name + "_txt", [0, 0], w, h, words, 30, [1, 1, 1, 1])])
 
 

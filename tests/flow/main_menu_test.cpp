@@ -169,10 +169,16 @@ TEST_F(MainMenuTest, SoundSwitchMutesEverythingAndIsRememberedAcrossLaunches) {
   EXPECT_EQ(frame("sound_btn"), "btn_sound");
 }
 
-TEST_F(MainMenuTest, EnterPressesPlayUnlessTheExitDialogHoldsTheButtons) {
-  answered();
-  load("Main_Menu");
+TEST_F(MainMenuTest, EnterPressesPlayOnlyWhenAFingerCould) {
+  load("Main_Menu");  // first launch: the consent panel lies over play
   frames(180);
+  e().input().enter.press();
+  frames(2);
+  EXPECT_EQ(e().sceneName(), "Main_Menu");
+  tap("consent_no");
+  tap("notice_ok");
+  tap("privacybtn");  // confirming the privacy panel arms the exit dialog
+  tap("privacy_ok");
   back();
   e().input().enter.press();
   frames(2);
