@@ -14,6 +14,7 @@
 #include "app/types.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "flow/main_menu.h"
 
 namespace app {
 
@@ -164,6 +165,8 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   eng::Engine engine(config);
   engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
   registerAllTypes(engine.registry());
+  // The sound switch holds from the first frame, whichever scene the run starts in.
+  flow::applySavedSound(engine);
   int count = 0;
   const char* const* scenes = buildScenes(&count);
   engine.setBuildList(std::vector<std::string>(scenes, scenes + count));

@@ -23,7 +23,6 @@ void Main_Menu::start() {
   prefs.setInt("ConsentSet", 0);
   game::GameManager::Instance().played_level = "";
   engine().input().multiTouch = false;
-  applySavedSound(engine());
 
   auto& tw = tween::tweens(engine());
   if (eng::GameObject* tube = find_("tube"))
