@@ -165,8 +165,6 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   eng::Engine engine(config);
   engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
   registerAllTypes(engine.registry());
-  // The sound switch holds from the first frame, whichever scene the run starts in.
-  flow::applySavedSound(engine);
   int count = 0;
   const char* const* scenes = buildScenes(&count);
   engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
@@ -182,6 +180,8 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
+  // The sound switch holds from the first frame, whichever scene the run starts in.
+  flow::applySavedSound(engine);
   try {
     engine.loadSceneNow(opts.scene);
   } catch (const eng::SceneError& e) {
