@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -125,7 +126,22 @@ bool Prefs::keepAside(const std::string& text, std::string* aside) {
   return false;
 }
 
+void Prefs::removeStaleTemps() {
+  // A writer killed mid-save leaves its temporary file behind. A live
+  // writer's exists for milliseconds, so an old one is nobody's.
+  std::error_code ec;
+  auto now = fs::file_time_type::clock::now();
+  std::string prefix = file_.filename().string() + ".tmp-";
+  for (auto it = fs::directory_iterator(dir_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!it->path().filename().string().starts_with(prefix)) continue;
+    std::error_code timeEc;
+    auto written = fs::last_write_time(it->path(), timeEc);
+    if (!timeEc && now - written > std::chrono::minutes(10)) fs::remove(it->path(), timeEc);
+  }
+}
+
 void Prefs::load() {
+  removeStaleTemps();
   std::string text, error;
   switch (readRegularFile(file_, kMaxFileBytes, &text, &error)) {
     case ReadResult::Absent: return;

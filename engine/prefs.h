@@ -49,6 +49,7 @@ class Prefs {
 
  private:
   void load();
+  void removeStaleTemps();
   bool keepAside(const std::string& text, std::string* aside);
   void cannotSave(const std::string& why);
   Log& log_;

@@ -346,6 +346,20 @@ TEST(Prefs, AFailedSaveIsSaidOnceUntilSavingWorksAgain) {
   fs::permissions(dir.path() / "data", fs::perms::owner_all);
 }
 
+TEST(Prefs, TemporariesLeftByKilledWritersAreClearedOnceTheyAreOld) {
+  TempDir dir;
+  dir.write("prefs.json.tmp-Old123", "{\"Level_1\"");
+  dir.write("prefs.json.tmp-New456", "{\"Level_1\"");
+  dir.write("notes.tmp-Old", "a player's own file");
+  for (const char* name : {"prefs.json.tmp-Old123", "notes.tmp-Old"})
+    fs::last_write_time(dir.path() / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  eng::Log log;
+  eng::Prefs prefs(dir.path(), log);
+  EXPECT_TRUE(log.recent().empty());
+  // A young one may be another copy's save in flight.
+  EXPECT_EQ(fileNames(dir.path()), (std::vector<std::string>{"notes.tmp-Old", "prefs.json.tmp-New456"}));
+}
+
 // Two copies of the game on one folder: each writes through a file of its
 // own, so a reader never finds the store empty or half written and no save fails.
 TEST(Prefs, TwoWritersOnOneFolderNeverPublishAnEmptyOrBrokenFile) {
