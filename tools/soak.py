@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random input across every scene, for long runs under the sanitizers.
 
-    tools/soak.py BUILD_DIR [--minutes M] [--seed S]
+    tools/soak.py BUILD_DIR [--minutes M] [--seed S] [--scenes NAME...]
 
 Writes a script of random presses, drags, releases and back keys for each
 scene of assets/scenes, runs `BUILD_DIR/dolphin --headless` on it (M minutes of
@@ -65,9 +65,10 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--minutes", type=float, default=5)
     ap.add_argument("--seed", type=int, default=16)
+    ap.add_argument("--scenes", nargs="*", help="only these scenes (default: every scene)")
     args = ap.parse_args()
     binary = pathlib.Path(args.build) / "dolphin"
-    scenes = sorted(p.stem for p in (ROOT / "assets" / "scenes").glob("*.json"))
+    scenes = args.scenes or sorted(p.stem for p in (ROOT / "assets" / "scenes").glob("*.json"))
     rng = random.Random(args.seed)
     frames = int(args.minutes * 3600)
     failed, total = False, 0.0
