@@ -47,16 +47,22 @@ void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
   if (client) http_ = std::move(client);
 }
 
-void Engine::leaveGame(std::string url) {
+void Engine::leaveGame(std::string url) { leaveGame(std::move(url), {}); }
+
+void Engine::leaveGame(std::string url, std::function<void()> opened) {
   if (!(url.starts_with("http://") || url.starts_with("https://"))) {
     log_.line("Not opening " + url + ": only http and https addresses leave the game");
     return;
   }
-  if (!gate_) {
+  auto open = [this, url, opened = std::move(opened)] {
     openUrl(url);
+    if (opened) opened();
+  };
+  if (!gate_) {
+    open();
     return;
   }
-  gate_->ask([this, url] { openUrl(url); });
+  gate_->ask(std::move(open));
 }
 
 void Engine::runDeferred() {

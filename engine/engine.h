@@ -77,6 +77,9 @@ class Engine {
   /// Leaves the game for a browser or store page: through the grown-up gate
   /// when one is set, and only for http and https addresses.
   void leaveGame(std::string url);
+  /// The same; `opened` runs right after the address has been opened (never
+  /// when the gate is dismissed or the address refused).
+  void leaveGame(std::string url, std::function<void()> opened);
   void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
   GrownUpGate* grownUpGate() const { return gate_; }
 
