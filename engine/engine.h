@@ -45,6 +45,7 @@ struct EngineConfig {
   std::optional<std::filesystem::path> dataDir;  ///< preference store folder; none: keep prefs in memory
   std::vector<std::filesystem::path> sceneDirs;  ///< searched in order for NAME.json
   std::string feedUrl;
+  std::string adsUrl = "http://127.0.0.1:47800";  ///< the test ad server; dolphin-testserver's default port
 };
 
 /// A scene file that could not be loaded; the message names file, object and key.

@@ -3,7 +3,6 @@
 // 127.0.0.1, with the real HTTP client. Every request the game sends is
 // recorded with the game time it went out and the game time its answer came.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <functional>
@@ -61,23 +60,14 @@ class FeedServer {
   explicit FeedServer(const std::filesystem::path& folder) : routes(folder) {
     std::string error;
     if (!routes.load(&error)) ADD_FAILURE() << error;
-    routes.registerOn(server, counter);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
+    routes.registerOn(server.routes());
+    if (!server.start()) ADD_FAILURE() << "the test server did not start";
   }
-  ~FeedServer() {
-    routes.releaseHeld();
-    server.stop();
-    thread.join();
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  std::string url(const std::string& path) const { return server.url() + path; }
 
-  testserver::FeedRoutes routes;
-  testserver::RequestCounter counter;
-  httplib::Server server;
-  int port = 0;
-  std::thread thread;
+  testserver::FeedRoutes routes;  // outlives the server's handlers
+  testserver::TestServer server;
+  testserver::RequestCounter& counter = server.counter();
 };
 
 /// One icon view: a frame image (its `rt`), the icon with its button and a

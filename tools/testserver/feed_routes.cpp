@@ -4,10 +4,8 @@
 #include <SDL_image.h>
 #include <httplib.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace testserver {
 
@@ -47,17 +45,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 }  // namespace
 
-void RequestCounter::add(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  ++counts_[path];
-}
-
-int RequestCounter::count(const std::string& path) const {
-  std::lock_guard lock(mutex_);
-  auto it = counts_.find(path);
-  return it == counts_.end() ? 0 : it->second;
-}
-
 Fault parseFault(const std::string& name, bool* ok) {
   static const std::map<std::string, Fault> kNames = {
       {"none", Fault::None},   {"404", Fault::NotFound},        {"500", Fault::ServerError}, {"slow", Fault::Slow},
@@ -67,9 +54,7 @@ Fault parseFault(const std::string& name, bool* ok) {
   return *ok ? it->second : Fault::None;
 }
 
-FeedRoutes::FeedRoutes(std::filesystem::path folder) : folder_(std::move(folder)) {}
-
-FeedRoutes::~FeedRoutes() { releaseHeld(); }
+std::filesystem::path defaultFeedDir() { return DOLPHIN_TESTFEED_DIR; }
 
 bool FeedRoutes::load(std::string* error) {
   std::ifstream in(folder_ / "feed.json", std::ios::binary);
@@ -103,14 +88,8 @@ void FeedRoutes::setImageFault(Fault f, const std::string& icon) {
   iconFaults_[icon] = f;
 }
 
-void FeedRoutes::releaseHeld() {
-  std::lock_guard lock(mutex_);
-  releasing_ = true;
-  released_.notify_all();
-}
-
-void FeedRoutes::answer(Fault fault, const std::string& body, const char* type, void* response) {
-  auto& res = *static_cast<httplib::Response*>(response);
+void FeedRoutes::answer(Fault fault, const std::string& body, const char* type, const Routes& routes,
+                        httplib::Response& res) {
   switch (fault) {
     case Fault::NotFound:
       res.status = 404;
@@ -121,7 +100,7 @@ void FeedRoutes::answer(Fault fault, const std::string& body, const char* type, 
       res.set_content("server trouble", "text/plain");
       return;
     case Fault::Slow:
-      std::this_thread::sleep_for(std::chrono::duration<double>(delaySeconds_.load()));
+      if (!routes.hold(delaySeconds_)) return;
       break;
     case Fault::CutOff: {
       auto part = std::make_shared<std::string>(body.substr(0, body.size() / 2));
@@ -131,12 +110,11 @@ void FeedRoutes::answer(Fault fault, const std::string& body, const char* type, 
       });
       return;
     }
-    case Fault::NoAnswer: {
-      std::unique_lock lock(mutex_);
-      released_.wait_for(lock, std::chrono::seconds(120), [this] { return releasing_; });
+    case Fault::NoAnswer:
+      // Held until the server stops; the game's timeout ends its wait first.
+      routes.hold(24 * 3600);
       res.status = 503;
       return;
-    }
     case Fault::BrokenImage:
     case Fault::None:
       break;
@@ -144,18 +122,19 @@ void FeedRoutes::answer(Fault fault, const std::string& body, const char* type, 
   res.set_content(body, type);
 }
 
-void FeedRoutes::registerOn(httplib::Server& server, RequestCounter& counter) {
-  server.Get("/feed", [this, &counter](const httplib::Request& req, httplib::Response& res) {
-    counter.add(req.path);
+void FeedRoutes::registerOn(Routes routes) {
+  routes.http.Get("/feed", [this, routes](const httplib::Request& req, httplib::Response& res) {
+    routes.counter.hit(req.path, "", "");
     std::string body;
     {
       std::lock_guard lock(mutex_);
       body = feed_;
     }
-    answer(feedFault_, replaceAll(body, "{base}", "http://" + req.get_header_value("Host")), "application/json", &res);
+    answer(feedFault_, replaceAll(body, "{base}", "http://" + req.get_header_value("Host")), "application/json", routes,
+           res);
   });
-  server.Get(R"(/icons/([A-Za-z0-9_\-]+)\.png)", [this, &counter](const httplib::Request& req, httplib::Response& res) {
-    counter.add(req.path);
+  routes.http.Get(R"(/icons/([A-Za-z0-9_\-]+)\.png)", [this, routes](const httplib::Request& req, httplib::Response& res) {
+    routes.counter.hit(req.path, "", "");
     std::string name = req.matches[1].str(), png;
     Fault f = Fault::None;
     {
@@ -173,13 +152,13 @@ void FeedRoutes::registerOn(httplib::Server& server, RequestCounter& counter) {
     }
     // A PNG that starts well and stops short: its header reads, its pixels don't.
     if (f == Fault::BrokenImage) png.resize(std::min<size_t>(png.size(), 64));
-    answer(f, png, "image/png", &res);
+    answer(f, png, "image/png", routes, res);
   });
-  server.Get(R"(/hit/([A-Za-z0-9_.\-]+))", [&counter](const httplib::Request& req, httplib::Response& res) {
-    counter.add(req.path);
+  routes.http.Get(R"(/hit/([A-Za-z0-9_.\-]+))", [routes](const httplib::Request& req, httplib::Response& res) {
+    routes.counter.hit(req.path, "", "");
     res.set_content("ok", "text/plain");
   });
-  server.Get("/control/feed", [this](const httplib::Request& req, httplib::Response& res) {
+  routes.http.Get("/control/feed", [this](const httplib::Request& req, httplib::Response& res) {
     bool ok = false;
     Fault f = parseFault(req.get_param_value("fault"), &ok);
     std::string on = req.has_param("on") ? req.get_param_value("on") : "feed";

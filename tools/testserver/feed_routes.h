@@ -9,28 +9,14 @@
 //   GET /control/feed?fault=F&on=feed|icons&icon=NAME&delay=S   sets a fault (F: none, 404,
 //                           500, slow, cut, broken, silent); on= defaults to feed, icon= to every icon
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+#include "tools/testserver/server.h"
 
 namespace testserver {
-
-/// Requests by path, shared by every route group of one server.
-class RequestCounter {
- public:
-  void add(const std::string& path);
-  int count(const std::string& path) const;
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, int> counts_;
-};
 
 enum class Fault {
   None,
@@ -42,17 +28,17 @@ enum class Fault {
   NoAnswer,     ///< keeps the connection open and never answers
 };
 
-/// A fault name as in the control route; nullopt-like Fault::None with *ok false when unknown.
+/// A fault by its name in the control route and on the command line; *ok false when unknown.
 Fault parseFault(const std::string& name, bool* ok);
 
 class FeedRoutes {
  public:
-  explicit FeedRoutes(std::filesystem::path folder);
-  ~FeedRoutes();
+  /// `folder` holds feed.json and icons/NAME.svg.
+  explicit FeedRoutes(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   /// Reads feed.json and draws the icons; false with *error when the folder is not usable.
   bool load(std::string* error);
-  void registerOn(httplib::Server& server, RequestCounter& counter);
+  void registerOn(Routes routes);
 
   void setFeedFault(Fault f) { feedFault_ = f; }
   /// A fault for one icon by NAME, or for every icon when `icon` is empty.
@@ -60,11 +46,9 @@ class FeedRoutes {
   void setDelay(double seconds) { delaySeconds_ = seconds; }
   /// Replaces the feed body (tests of odd feeds).
   void setFeedBody(std::string body);
-  /// Ends every request held by NoAnswer; call before stopping the server.
-  void releaseHeld();
 
  private:
-  void answer(Fault fault, const std::string& body, const char* type, void* response);
+  void answer(Fault fault, const std::string& body, const char* type, const Routes& routes, httplib::Response& res);
   std::filesystem::path folder_;
   mutable std::mutex mutex_;
   std::string feed_;
@@ -72,8 +56,9 @@ class FeedRoutes {
   std::atomic<Fault> feedFault_{Fault::None};
   std::map<std::string, Fault> iconFaults_;  // "" for every icon
   std::atomic<double> delaySeconds_{2};
-  std::condition_variable released_;
-  bool releasing_ = false;
 };
+
+/// The feed folder that comes with the sources.
+std::filesystem::path defaultFeedDir();
 
 }  // namespace testserver
