@@ -120,6 +120,11 @@ eng::Routine ServerIconAD::GetRequest(std::string uri) {
 
 eng::Routine ServerIconAD::GetTextureForAds(size_t index) {
   const std::string link = fetchedAds[index].image_link;
+  const std::string label = "Icon image of record " + std::to_string(fetchedAds[index].id);
+  if (link.empty()) {
+    engine().log().line(label + ": none given");
+    co_return;
+  }
   auto pending = send(link, kMaxImageBytes);
   while (!pending->answer) co_await eng::NextFrame{};
   std::string problem = received(*pending);
@@ -127,7 +132,7 @@ eng::Routine ServerIconAD::GetTextureForAds(size_t index) {
   if (problem.empty()) texture = eng::decodeImage(pending->answer->body, kMaxImageSide, &problem);
   if (!texture) {
     // No retry: the record stays hidden for the rest of the run.
-    engine().log().line("Icon image " + link + " not used (" + problem + ")");
+    engine().log().line(label + " (" + link + ") not used: " + problem);
     co_return;
   }
   IconAd& ad = fetchedAds[index];

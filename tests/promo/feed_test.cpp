@@ -32,7 +32,8 @@ TEST_F(PromoTest, TheFeedGivesRecordsInFeedOrderWithTheirSprites) {
   EXPECT_EQ(ads[1].id, 2);
   EXPECT_EQ(ads[1].bundle_id, "");
   EXPECT_FALSE(ads[1].active);
-  EXPECT_FALSE(ads[1].ready);  // no image link: nothing to download
+  EXPECT_FALSE(ads[1].ready);
+  EXPECT_TRUE(engine->log().contains("Icon image of record 2: none given"));
   EXPECT_EQ(server.counter.count("/feed"), 1);
   // Fetched once per run: nothing more goes out however long the game runs.
   size_t requests = sent->size();
@@ -142,7 +143,7 @@ TEST_F(FeedImagesTest, OneBadImageLeavesTheOthersReady) {
     auto lines = logged("Icon image");
     ASSERT_EQ(lines.size(), c.ready ? 0u : 1u);
     if (!c.ready) {
-      EXPECT_TRUE(lines[0].starts_with("Icon image " + link + " not used (" + c.why)) << lines[0];
+      EXPECT_TRUE(lines[0].starts_with("Icon image of record 2 (" + link + ") not used: " + c.why)) << lines[0];
     }
     engine.reset();
   }

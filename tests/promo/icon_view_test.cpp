@@ -16,19 +16,24 @@ constexpr double kFrame = 1.0 / 60;
 
 class IconViewTest : public PromoTest {
  protected:
-  eng::ui::Image* image(const std::string& name) { return engine->findAny(name)->get<eng::ui::Image>(); }
+  eng::GameObject& object(const std::string& name) {
+    eng::GameObject* o = engine->findAny(name);
+    if (!o) throw std::runtime_error("no object " + name);
+    return *o;
+  }
+  eng::ui::Image* image(const std::string& name) { return object(name).get<eng::ui::Image>(); }
   bool shows(const std::string& name) { return iconView(name).showingAd; }
   /// The icon is on screen: image, button and frame on, badge active.
   void expectShown(const std::string& name, bool on) {
     SCOPED_TRACE(name);
     EXPECT_EQ(iconView(name).showingAd, on);
     EXPECT_EQ(image(name)->enabled(), on);
-    EXPECT_EQ(engine->findAny(name)->get<eng::ui::Button>()->enabled(), on);
+    EXPECT_EQ(object(name).get<eng::ui::Button>()->enabled(), on);
     EXPECT_EQ(image(name + "_frame")->enabled(), on);
-    EXPECT_EQ(engine->findAny(name + "_badge")->activeSelf(), on);
+    EXPECT_EQ(object(name + "_badge").activeSelf(), on);
   }
   void tap(const std::string& name) {
-    auto at = engine->screenCentre(*engine->findAny(name));
+    auto at = engine->screenCentre(object(name));
     ASSERT_TRUE(at.has_value()) << name << " is not on screen";
     engine->input().press(*at);
     frames(1);
@@ -169,6 +174,40 @@ TEST_F(IconViewTest, ATapPassesTheGateThenOpensTheStorePageAndCountsTheHit) {
   EXPECT_EQ(sent->size(), requests);
   EXPECT_EQ(logged("Icon hit link not requested").size(), 1u);
   engine->setGrownUpGate(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The real main menu, played with taps as a child would.
+TEST_F(IconViewTest, TheMainMenuShowsTwoIconsAndAPopUpThatOpensAndCloses) {
+  startGame();
+  ASSERT_TRUE(settle());
+  frames(2 * 60);
+  expectShown("promo_icon_1", true);
+  expectShown("promo_icon_2", true);
+  EXPECT_FALSE(engine->findAny("promo_popup")->activeSelf());
+
+  tap("promo_more");
+  EXPECT_TRUE(engine->findAny("promo_popup")->activeSelf());
+  frames(60);
+  expectShown("promo_icon_3", true);
+  tap("promo_icon_3");
+  EXPECT_EQ(logged("Open URL"),
+            std::vector<std::string>{"Open URL: " + std::string(promo::kStorePagePrefix) + "com.splashstudio.bunnyhop"});
+  ASSERT_TRUE(runUntil([&] { return server.counter.count("/hit/bunny") == 1; }, 5));
+  tap("promo_close");
+  EXPECT_FALSE(engine->findAny("promo_popup")->activeSelf());
+
+  // Away from the menu the icons are gone; back on it they are there again, from the one fetch.
+  engine->loadScene("Selection");
+  frames(2);
+  EXPECT_FALSE(engine->screenCentre(*engine->findAny("promo_icon_1")).has_value());
+  engine->loadScene("Main_Menu");
+  frames(2);
+  EXPECT_TRUE(engine->screenCentre(*engine->findAny("promo_icon_1")).has_value());
+  EXPECT_EQ(server.counter.count("/feed"), 1);
 }
 
 }  // namespace

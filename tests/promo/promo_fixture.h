@@ -121,6 +121,22 @@ class PromoTest : public ::testing::Test {
     engine->loadSceneNow("Promo_First");
   }
 
+  /// Starts the real game on Main_Menu with --feed pointing at the test server.
+  void startGame() {
+    eng::EngineConfig config;
+    config.sceneDirs = eng::sceneDirs();
+    config.feedUrl = server.url("/feed");
+    engine = std::make_unique<eng::Engine>(config);
+    app::registerAllTypes(engine->registry());
+    int count = 0;
+    const char* const* names = app::buildScenes(&count);
+    engine->setBuildList(std::vector<std::string>(names, names + count));
+    auto recording = std::make_unique<RecordingHttp>(*engine, eng::makeCurlHttpClient(*engine));
+    sent = recording->sent();
+    engine->setHttpClient(std::move(recording));
+    engine->loadSceneNow("Main_Menu");
+  }
+
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine->step(1.0 / 60);
   }
