@@ -42,11 +42,13 @@ void TSIconAds::ShowAdIcon() {
   const IconAd& ad = feed->fetchedAds[static_cast<size_t>(tempIndex)];
   if (!ad.ready) return;
   showingAd = true;
-  if (auto* image = object().get<eng::ui::Image>()) image->setSprite(ad.spriteRunTime);
-  // Once: a second matching record must not make one tap open the store twice.
-  if (auto* button = object().get<eng::ui::Button>(); button && !listening_) {
-    button->addListener([this] { onclick(); });
-    listening_ = true;
+  if (!signOnly) {
+    if (auto* image = object().get<eng::ui::Image>()) image->setSprite(ad.spriteRunTime);
+    // Once: a second matching record must not make one tap open the store twice.
+    if (auto* button = object().get<eng::ui::Button>(); button && !listening_) {
+      button->addListener([this] { onclick(); });
+      listening_ = true;
+    }
   }
   showParts(true);
   if (!object().children().empty()) object().children().front()->setActive(true);
@@ -70,6 +72,7 @@ void registerTSIconAds(eng::Registry& registry) {
   registry.add<TSIconAds>("TSIconAds")
       .setting("indexOfAd", &TSIconAds::indexOfAd)
       .setting("rt", &TSIconAds::rt)
+      .setting("signOnly", &TSIconAds::signOnly)
       .op("ShowAdIcon", &TSIconAds::ShowAdIcon)
       .op("onclick", &TSIconAds::onclick);
 }

@@ -13,6 +13,10 @@ class TSIconAds : public eng::Behaviour {
  public:
   int32_t indexOfAd = 0;  ///< the record whose id this view shows
   eng::ObjectRef rt;      ///< a second image shown and hidden with the icon
+  /// Shows its own image and button once the record is ready, without taking
+  /// the record's picture or its tap: a control that leads to the record
+  /// (the pop-up's opener) appears only when there is something to open.
+  bool signOnly = false;
   bool showingAd = false;
   int32_t tempIndex = 0;  ///< position in the feed's list of the record shown
 

@@ -183,8 +183,14 @@ namespace {
 // The real main menu, played with taps as a child would.
 TEST_F(IconViewTest, TheMainMenuShowsTwoIconsAndAPopUpThatOpensAndCloses) {
   startGame();
+  frames(1);
+  // The pop-up's opener waits for the pop-up's icon: nothing to tap until then.
+  EXPECT_FALSE(object("promo_more").get<eng::ui::Button>()->enabled());
   ASSERT_TRUE(settle());
   frames(2 * 60);
+  EXPECT_TRUE(object("promo_more").get<eng::ui::Button>()->enabled());
+  EXPECT_EQ(image("promo_more")->frame, "btn_more");  // its own picture, not the record's
+  EXPECT_EQ(image("promo_more")->sprite, nullptr);
   expectShown("promo_icon_1", true);
   expectShown("promo_icon_2", true);
   EXPECT_FALSE(engine->findAny("promo_popup")->activeSelf());
