@@ -37,6 +37,7 @@ void ServerIconAD::awake() {
     if (!o) o = ref.get(engine());
     if (o) ref.id = o->id();
   }
+  if (!canvas()) engine().log().line("ServerIconAD: no Canvas on '" + object().name() + "': the icons have nothing to sit on");
   if (!engine().config().feedUrl.empty()) fetchURL = engine().config().feedUrl;
   startRoutine(GetRequest(fetchURL));
 }
