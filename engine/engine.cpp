@@ -58,8 +58,11 @@ void Engine::leaveGame(std::string url, std::function<void()> opened) {
     openUrl(url);
     if (opened) opened();
   };
+  // No scene brought a gate: make the registered one on first need, so a run
+  // started in any scene still asks a grown-up.
+  if (!gate_ && registry_.find("GrownUpGate")) createObject("GrownUpGate").add("GrownUpGate");
   if (!gate_) {
-    open();
+    log_.line("Not opening " + url + ": no grown-up gate");
     return;
   }
   gate_->ask(std::move(open));

@@ -56,8 +56,15 @@ TEST(LeaveGame, GoesThroughTheGateAndOnlyForHttpAddresses) {
   gate.pending();
   EXPECT_EQ(after, 1);
   engine.setGrownUpGate(nullptr);
-  engine.leaveGame("http://example.org/c", [&] { ++after; });
-  EXPECT_EQ(after, 2);
+  engine.leaveGame("http://example.org/c", [&] { ++after; });  // no gate: refused
+  EXPECT_EQ(after, 1);
+}
+
+TEST(LeaveGame, WithoutAnyGateNothingIsOpened) {
+  eng::Engine engine;  // no gate set and none registered to make
+  engine.leaveGame("https://example.org/app");
+  EXPECT_FALSE(engine.log().contains("Open URL: https://example.org/app"));
+  EXPECT_TRUE(engine.log().contains("Not opening https://example.org/app: no grown-up gate"));
 }
 
 TEST(EngineState, IsPerEngine) {

@@ -4,6 +4,7 @@
 
 #include "engine/camera.h"
 #include "engine/ui/ui.h"
+#include "flow/grown_up_gate.h"
 #include "tests/promo/promo_fixture.h"
 
 namespace {
@@ -200,6 +201,11 @@ TEST_F(IconViewTest, TheMainMenuShowsTwoIconsAndAPopUpThatOpensAndCloses) {
   frames(60);
   expectShown("promo_icon_3", true);
   tap("promo_icon_3");
+  // The game's own gate asks first.
+  auto* gate = dynamic_cast<flow::GrownUpGate*>(engine->grownUpGate());
+  ASSERT_TRUE(gate && gate->isOpen());
+  EXPECT_TRUE(logged("Open URL").empty());
+  for (char d : std::to_string(gate->answer())) tap(std::string("gate_") + d);
   EXPECT_EQ(logged("Open URL"),
             std::vector<std::string>{"Open URL: " + std::string(promo::kStorePagePrefix) + "com.splashstudio.bunnyhop"});
   ASSERT_TRUE(runUntil([&] { return server.counter.count("/hit/bunny") == 1; }, 5));

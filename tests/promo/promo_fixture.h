@@ -134,6 +134,8 @@ class PromoTest : public ::testing::Test {
     auto recording = std::make_unique<RecordingHttp>(*engine, eng::makeCurlHttpClient(*engine));
     sent = recording->sent();
     engine->setHttpClient(std::move(recording));
+    // A returning player: the first-start panels have been answered.
+    for (const char* key : {"PrivacyCheck", "onetimepolicy", "ConsentSet"}) engine->prefs().setInt(key, 1);
     engine->loadSceneNow("Main_Menu");
   }
 
