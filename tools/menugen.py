@@ -104,7 +104,7 @@ def promo():
 
 
 # Canvas pixels (origin bottom-left) of the two menu icons and the pop-up's opener.
-PROMO_LEFT, PROMO_RIGHT, PROMO_MORE = [80, 440], [880, 440], [880, 96]
+PROMO_LEFT, PROMO_RIGHT, PROMO_MORE = [80, 460], [880, 460], [880, 96]
 
 
 def main_menu():

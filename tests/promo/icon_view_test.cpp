@@ -198,6 +198,9 @@ TEST_F(IconViewTest, TheMainMenuShowsTwoIconsAndAPopUpThatOpensAndCloses) {
 
   tap("promo_more");
   EXPECT_TRUE(engine->findAny("promo_popup")->activeSelf());
+  tap("play");  // the pop-up's shade keeps presses off the menu behind it
+  EXPECT_EQ(engine->sceneName(), "Main_Menu");
+  EXPECT_TRUE(logged("play").empty());
   frames(60);
   expectShown("promo_icon_3", true);
   tap("promo_icon_3");
