@@ -3,6 +3,7 @@
 // (clang builds) and the test that replays every kept crash (every build).
 // Each returns normally for any input; a fault shows as a crash, a sanitizer
 // report or a broken invariant (abort).
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/types.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "promo/icon_ad.h"
 
 namespace fuzz {
 
@@ -59,6 +61,20 @@ inline void prefsText(const uint8_t* data, size_t size) {
   eng::PrefsText again = eng::parsePrefsText(doc.dump(1));
   if (!again.problem.empty() || !again.dropped.empty() || again.values != parsed.values)
     broken("saved values do not read back the same");
+}
+
+/// A feed body: its records, and that a record's store page can only ever be
+/// the store's own page for one package.
+inline void feedBody(const uint8_t* data, size_t size) {
+  eng::Log log;
+  auto records = promo::parseFeed(std::string_view(reinterpret_cast<const char*>(data), size), log);
+  for (const promo::IconAd& r : records) {
+    std::string page = r.storePage();
+    if (page.rfind(promo::kStorePagePrefix, 0) != 0) broken("a store page off the store");
+    for (char c : page.substr(promo::kStorePagePrefix.size()))
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%'))
+        broken("a package that changes the store address");
+  }
 }
 
 }  // namespace fuzz

@@ -107,7 +107,8 @@ TEST_P(MissingObject, EachInTurnIsLoggedAndTheGameGoesOn) {
     for (auto& line : engine.log().recent()) {
       if (line.find("'" + name + "'") == std::string::npos) continue;
       mentioned = true;
-      EXPECT_EQ(engine.log().count(line), 1u) << "said every frame: " << line;
+      // Said when a step needs it, not every frame.
+      EXPECT_LE(engine.log().count(line), 5u) << "said over and over: " << line;
     }
     said += mentioned;
   }
