@@ -1,5 +1,7 @@
 #include "app/types.h"
 
+#include "adsdk/views.h"
+#include "ads/mob_ads_network.h"
 #include "flow/scene_link.h"
 #include "gameplay/gameplay.h"
 
@@ -25,6 +27,8 @@ void registerAllTypes(eng::Registry& registry) {
   eng::registerAudio(registry);
   game::registerGameplay(registry);
   flow::registerFlow(registry);
+  adsdk::registerAdSdk(registry);
+  ads::registerAds(registry);
 }
 
 const char* const* buildScenes(int* count) {
