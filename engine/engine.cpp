@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/platform/headless.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,23 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   prefs_ = config_.dataDir ? std::make_unique<Prefs>(*config_.dataDir, log_) : std::make_unique<Prefs>(log_);
   reachable_ = !config_.offline;
   http_ = std::make_unique<UnreachableHttp>(*this);
+  // Without a front end, sound follows the config: tests that listen to the mixer say headless = false.
+  setPlatform(std::make_unique<HeadlessPlatform>(log_, !config_.headless));
+  clock_ = std::make_unique<SystemClock>();
+}
+
+void Engine::setPlatform(std::unique_ptr<Platform> platform) {
+  if (!platform) return;
+  ownedPlatform_ = std::move(platform);
+  platform_ = ownedPlatform_.get();
+}
+
+void Engine::setPlatform(Platform* platform) {
+  if (platform) platform_ = platform;
+}
+
+void Engine::setWallClock(std::unique_ptr<WallClock> clock) {
+  if (clock) clock_ = std::move(clock);
 }
 
 void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
@@ -81,14 +100,13 @@ Engine::~Engine() {
   systems_.clear();
 }
 
-void Engine::openUrl(std::string_view url) {
-  if (platform_) platform_->openUrl(url);
-  else log_.line("Open URL: " + std::string(url));
-}
+void Engine::openUrl(std::string_view url) { platform_->openUrl(url); }
 
 void Engine::quit() {
-  if (!quit_) log_.line("Quit");
+  if (quit_) return;
+  log_.line("Quit");
   quit_ = true;
+  platform_->quit();
 }
 
 // ---------------------------------------------------------------- objects

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
@@ -67,13 +68,20 @@ class Engine {
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
 
-  // Network reachability (mobile data or local network).
-  bool networkReachable() const { return reachable_; }
+  // Network reachability (mobile data or local network): the device's, unless
+  // switched off (--offline, the script's `net off`).
+  bool networkReachable() const { return reachable_ && platform_->networkReachable(); }
   void setNetworkReachable(bool on) { reachable_ = on; }
 
-  // Device services.
-  void setPlatform(Platform* platform) { platform_ = platform; }
+  // Device services: the front end's platform; a headless one until it sets its own.
+  void setPlatform(std::unique_ptr<Platform> platform);
+  /// A platform the caller keeps alive for the engine's whole life (tests).
+  void setPlatform(Platform* platform);
+  Platform& platform() { return *platform_; }
   void openUrl(std::string_view url);
+  /// UTC now; the system's clock unless a front end or test set another.
+  UtcTime utcNow() const { return clock_->now(); }
+  void setWallClock(std::unique_ptr<WallClock> clock);
   /// Leaves the game for a browser or store page: through the grown-up gate
   /// when one is set, and only for http and https addresses.
   void leaveGame(std::string url);
@@ -235,7 +243,9 @@ class Engine {
   Random random_;
   Log log_;
   std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Platform> ownedPlatform_;
   Platform* platform_ = nullptr;
+  std::unique_ptr<WallClock> clock_;
   GrownUpGate* gate_ = nullptr;
   AdsHost* ads_ = nullptr;
   std::unique_ptr<HttpClient> http_;
