@@ -115,7 +115,7 @@ class Engine {
   void setAppPaused(bool paused) {
     if (paused == appPaused_) return;
     appPaused_ = paused;
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->appPaused(paused);
+    eachSystem([paused](System& s) { s.appPaused(paused); });
   }
   bool appPaused() const { return appPaused_; }
 
@@ -181,7 +181,8 @@ class Engine {
     auto made = std::make_unique<T>(*this);
     T& ref = *made;
     systemIndex_[std::type_index(typeid(T))] = made.get();
-    systems_.push_back(std::move(made));
+    if constexpr (requires { T::kOrder; }) addSystem(std::move(made), T::kOrder);
+    else addSystem(std::move(made), system_order::kUndeclared);
     return ref;
   }
   template <class T>
@@ -219,6 +220,17 @@ class Engine {
     bool stopped = false;  // stopped while running: freed once it suspends
   };
 
+  void addSystem(std::unique_ptr<System> system, int order);
+  /// Every service in its declared order. One made meanwhile runs from this
+  /// step on if its place is later, from the next step if earlier.
+  template <class F>
+  void eachSystem(F&& f) {
+    for (size_t i = 0; i < systems_.size(); ++i) {
+      System* s = systems_[i].get();
+      f(*s);
+      while (systems_[i].get() != s) ++i;  // one made before it moved it on
+    }
+  }
   void awaken(GameObject& object);
   void awakeBehaviour(Behaviour& b);
   void enableBehaviour(Behaviour& b);
@@ -270,7 +282,8 @@ class Engine {
   std::vector<RunningRoutine> routines_;
   std::vector<RunningRoutine> resuming_;  // running right now, innermost last (one may start another)
 
-  std::vector<std::unique_ptr<System>> systems_;
+  std::vector<std::unique_ptr<System>> systems_;  // in their declared order
+  std::vector<int> systemOrder_;                  // systems_[i]'s place
   std::unordered_map<std::type_index, System*> systemIndex_;
 
   double fixedAccumulator_ = 0;

@@ -19,6 +19,7 @@ class Engine;
 
 class AudioSystem : public System {
  public:
+  static constexpr int kOrder = system_order::kAudio;
   static constexpr float kMinPitch = 0.1f;
   static constexpr float kMaxPitch = 4.0f;
 
