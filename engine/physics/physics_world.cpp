@@ -407,7 +407,7 @@ void PhysicsWorld::fixedStep(float dt) {
   flat_->Step(dt, 1, 1);  // nothing solid there: overlaps only
   stepping_ = false;
   writeBack();
-  deliver(dt);
+  deliver();
 }
 
 void PhysicsWorld::syncBodies() {
@@ -577,12 +577,10 @@ void PhysicsWorld::writeBack() {
 
 // ---------------------------------------------------------------- delivery
 
-void PhysicsWorld::deliver(float dt) {
+void PhysicsWorld::deliver() {
   if (contacts_.empty()) return;
   batch_.swap(contacts_);
-  Time& time = engine_.time();
-  float frameDelta = time.deltaTime;
-  time.deltaTime = dt;  // handlers read the fixed step
+  // Handlers read the fixed step as deltaTime: the engine holds it for the whole of step 2.
   for (const Contact& c : batch_) {
     // Checked once per contact: what a handler of one side does to the pair
     // (removing itself, switching its collider off) does not hide the contact from the other side.
@@ -591,7 +589,6 @@ void PhysicsWorld::deliver(float dt) {
     deliverTo(*c.second, *c.first, c.kind);
   }
   batch_.clear();
-  time.deltaTime = frameDelta;
 }
 
 void PhysicsWorld::deliverTo(ColliderRecord& self, ColliderRecord& other, ContactKind kind) {

@@ -18,6 +18,34 @@ TEST_F(LevelTest, StartResetsItsOwnSetOnlyAndSwingsThePieces) {
   EXPECT_FALSE(obj("box2").get<eng::BoxCollider>()->enabled());
 }
 
+struct CountingAds : eng::AdsHost {
+  int levelStarts = 0;
+  bool initialized() const override { return true; }
+  void InitializeAds() override {}
+  void ShowBanner() override {}
+  void HideBanner() override {}
+  void ShowInterstitial() override {}
+  void levelStarted() override { ++levelStarts; }
+};
+
+TEST_F(LevelTest, StartTellsTheScenesAdManagerIfThereIsOne) {
+  load("Level_2");  // none registered: nothing to tell, nothing breaks
+  CountingAds ads;
+  e().setAds(&ads);
+  load("Level_1");
+  EXPECT_EQ(ads.levelStarts, 1);
+  e().setAds(nullptr);
+}
+
+TEST_F(LevelTest, EachEngineKeepsItsOwnLevelState) {
+  load("Level_1");
+  gm().jump_count_1 = 3;
+  gm().played_level = "Level_1";
+  makeEngine();  // a relaunch: nothing carries over
+  EXPECT_EQ(gm().jump_count_1, 0);
+  EXPECT_EQ(gm().played_level, "");
+}
+
 TEST_F(LevelTest, CameraBandsAndStageBounds) {
   load("Level_2");
   struct Case {

@@ -156,6 +156,7 @@ TEST_F(Physics, TwoTriggersEnteredInOneStepBothReportOnBothSides) {
     EXPECT_EQ(first(line)->frame, first("ball_1 enter fish")->frame);
     EXPECT_FLOAT_EQ(first(line)->dt, eng::Time::kFixedDelta);  // handlers read the fixed step
   }
+  EXPECT_FLOAT_EQ(e.time().deltaTime, 1.0f / 60);  // and the frame's own time is back after it
 }
 
 TEST_F(Physics, EnterAndExitComeOnceEachInLaterSteps) {
