@@ -16,6 +16,7 @@
 #include "adsdk/views.h"
 #include "ads/mob_ads_network.h"
 #include "app/types.h"
+#include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/net/curl/curl_http.h"
 #include "tools/testserver/ad_routes.h"
@@ -33,6 +34,7 @@ class AdsTest : public ::testing::Test {
   /// An engine pointed at `url` (default: the test's server); no scene yet.
   eng::Engine& boot(const std::string& url = "", double timeout = 5) {
     eng::EngineConfig config;
+    config.sceneDirs = eng::sceneDirs();
     engine = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(engine->registry());
     engine->setHttpClient(eng::makeCurlHttpClient(*engine));
