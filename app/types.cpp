@@ -2,7 +2,7 @@
 
 #include "adsdk/views.h"
 #include "ads/mob_ads_network.h"
-#include "flow/scene_link.h"
+#include "flow/flow.h"
 #include "gameplay/gameplay.h"
 
 #include "effects/effects.h"

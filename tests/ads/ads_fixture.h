@@ -24,6 +24,15 @@
 
 namespace ads_testing {
 
+/// Lets every request through, as a grown-up answering the gate would.
+struct PassingGate : eng::GrownUpGate {
+  int asked = 0;
+  void ask(std::function<void()> passed) override {
+    ++asked;
+    passed();
+  }
+};
+
 class AdsTest : public ::testing::Test {
  protected:
   AdsTest() : routes(testserver::defaultCreativesDir()) {
