@@ -28,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct MenuWithBanners {
-  MenuWithBanners() : routes(testserver::defaultCreativesDir()) {
+  /// `menu`: the real Main_Menu; otherwise a scene holding only the manager, so the frame is the ads alone.
+  explicit MenuWithBanners(bool menu) : routes(testserver::defaultCreativesDir()) {
     routes.registerOn(server.routes());
     server.start();
     eng::EngineConfig c;
@@ -37,7 +38,11 @@ struct MenuWithBanners {
     app::registerAllTypes(engine->registry());
     engine->setHttpClient(eng::makeCurlHttpClient(*engine));
     adsdk::useNetworkSdk(*engine, {.baseUrl = server.url()});
-    engine->loadSceneNow("Main_Menu");
+    if (menu)
+      engine->loadSceneNow("Main_Menu");
+    else
+      engine->loadSceneFromJson("AdsOnly", {{"objects", {{{"name", "AdsManager"}, {"components", {{{"type", "MobAdsNetwork"},
+                                {"InterstitialIds", {"test-interstitial-1"}}}}}}}}}, "AdsOnly.json");
     ads::MobAdsNetwork* m = ads::MobAdsNetwork::instance(*engine);
     // Both banners wanted, whatever the scene says.
     m->ShowBanner();
@@ -70,8 +75,8 @@ struct MenuWithBanners {
   std::unique_ptr<s2d::Offscreen> frame;
 };
 
-void drawMenu(benchmark::State& state, bool banners) {
-  MenuWithBanners bench;
+void drawMenu(benchmark::State& state, bool banners, bool menu = true) {
+  MenuWithBanners bench(menu);
   if (!bench.ready()) {
     state.SkipWithError("the banners did not load from the test server");
     return;
@@ -85,6 +90,11 @@ void BM_DrawMainMenuWithBothBanners(benchmark::State& state) { drawMenu(state, t
 BENCHMARK(BM_DrawMainMenuWithBothBanners)->Unit(benchmark::kMicrosecond);
 void BM_DrawMainMenuBannersHidden(benchmark::State& state) { drawMenu(state, false); }
 BENCHMARK(BM_DrawMainMenuBannersHidden)->Unit(benchmark::kMicrosecond);
+// The same two frames with nothing but the ads: their own cost, free of the menu's noise.
+void BM_DrawBothBannersAlone(benchmark::State& state) { drawMenu(state, true, false); }
+BENCHMARK(BM_DrawBothBannersAlone)->Unit(benchmark::kMicrosecond);
+void BM_DrawNoAdsAlone(benchmark::State& state) { drawMenu(state, false, false); }
+BENCHMARK(BM_DrawNoAdsAlone)->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------- cold start
 
