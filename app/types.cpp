@@ -4,6 +4,7 @@
 #include "ads/mob_ads_network.h"
 #include "flow/flow.h"
 #include "gameplay/gameplay.h"
+#include "promo/promo.h"
 
 #include "effects/effects.h"
 
@@ -29,6 +30,7 @@ void registerAllTypes(eng::Registry& registry) {
   flow::registerFlow(registry);
   adsdk::registerAdSdk(registry);
   ads::registerAds(registry);
+  promo::registerPromo(registry);
 }
 
 const char* const* buildScenes(int* count) {

@@ -88,6 +88,9 @@ class Engine {
   /// "GrownUpGate" behaviour made on first need when that type is
   /// registered; with neither, nothing is opened and a line is logged.
   void leaveGame(std::string url);
+  /// The same; `opened` runs right after the address has been opened (never
+  /// when the gate is dismissed or the address refused).
+  void leaveGame(std::string url, std::function<void()> opened);
   void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
   GrownUpGate* grownUpGate() const { return gate_; }
 
