@@ -13,6 +13,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "assets", "scenes")
 
 BALL_COLOURS = ["red", "yellow", "green", "blue", "purple", "orange"]
+# Framing: the camera sits this far down, and the controls (in the camera's
+# own frame) this far below its centre at this scale, on the deck under the sand.
+CAMERA_Y = -0.75
+CONTROL_Y = -2.65
+CONTROL_SCALE = 0.75
 
 
 def obj(name, pos, comps=None, **kw):
@@ -39,22 +44,22 @@ def level_scene(n, L):
     track = {"type": tracker}
     objects = []
 
-    # The camera with everything that stays on screen.
+    # The camera with everything that stays on screen. It looks down on the
+    # pool so that the controls sit on the deck below the sand, clear of the
+    # strip the dolphin swims in and of the balls, corals and trampolines.
+    control = lambda name, x, art, **kw: obj(name, [x, CONTROL_Y, 0.1], [
+        sprite("ui", art, color=kw.pop("color", [1, 1, 1, 0.9])),
+        {"type": "BoxCollider", "size": [1.1, 1.1, 0.2], "isTrigger": True, **kw}], scale=[CONTROL_SCALE] * 2 + [1])
     hud = [
         obj("timer_panel", [0, 2.78, 0.2], [sprite("ui", "timer_panel")]),
         obj("timerr", [0.15, 2.76, 0.15], [{"type": "TextMesh", "text": "00 : 00", "size": 0.34,
                                             "color": "#ffffff", "outline": "#1d4f91"}]),
         obj("back", [-4.25, 2.72, 0.1], [sprite("ui", "btn_back"), {"type": "BoxCollider", "size": [0.8, 0.8, 0.2],
                                                                      "isTrigger": True}]),
-        obj("left_btn", [-4.05, -2.45, 0.1], [sprite("ui", "btn_left", color=[1, 1, 1, 0.85]),
-                                              {"type": "BoxCollider", "size": [1.1, 1.1, 0.2], "isTrigger": True}]),
-        obj("right_btn", [-2.75, -2.45, 0.1], [sprite("ui", "btn_right", color=[1, 1, 1, 0.85]),
-                                               {"type": "BoxCollider", "size": [1.1, 1.1, 0.2], "isTrigger": True}]),
-        obj("jump_btn", [2.7, -2.45, 0.1], [sprite("ui", "btn_jump", color=[1, 1, 1, 0.85]),
-                                            {"type": "BoxCollider", "size": [1.1, 1.1, 0.2], "isTrigger": True}]),
-        obj("next", [4.05, -2.45, 0.1], [sprite("ui", "btn_next", color=[1, 1, 1, 0.35]),
-                                         {"type": "BoxCollider", "size": [1.0, 1.0, 0.2], "isTrigger": True,
-                                          "enabled": False}]),
+        control("left_btn", -4.2, "btn_left"),
+        control("right_btn", -3.25, "btn_right"),
+        control("jump_btn", 3.25, "btn_jump"),
+        control("next", 4.2, "btn_next", color=[1, 1, 1, 0.35], enabled=False),
         obj("task", [0, 0.6, 0.2], [{"type": "ParticleSystem", "preset": "fanfare"},
                                     {"type": "AudioSource", "clip": "fanfare"}]),
         obj("rain", [0, 3.3, 0.3], [{"type": "ParticleSystem", "preset": "rain", "duration": 1.2}]),
@@ -64,7 +69,7 @@ def level_scene(n, L):
             hud.append(obj(nm, [-1.6 + 1.6 * i, 0.3, 0.1], [sprite("ui", "btn_" + nm),
                                                              {"type": "BoxCollider", "size": [1, 1, 0.2],
                                                               "isTrigger": True}], scale=[0, 0, 1]))
-    objects.append(obj("StageCamera", [0, 0, d - 1.5], [{"type": "Camera", "orthographicSize": 3.2}], children=hud))
+    objects.append(obj("StageCamera", [0, CAMERA_Y, d - 1.5], [{"type": "Camera", "orthographicSize": 3.2}], children=hud))
 
     objects.append(obj("Main", [0, 0, 0], [{"type": ctrl, "speed": L["speed"], "jump": L["jump"],
                                              "currentCamera": "StageCamera"}]))
@@ -73,10 +78,11 @@ def level_scene(n, L):
         objects.append(obj(f"sky_{i}", [x, 1.7, 30], [sprite("pool", "sky")]))
         objects.append(obj(f"water_{i}", [x, -1.7, 29], [sprite("pool", "water_back")]))
         objects.append(obj(f"floor_{i}", [x, -2.95, 25], [sprite("pool", "pool_floor")]))
+        objects.append(obj(f"deck_{i}", [x, -3.9, 24.5], [sprite("pool", "pool_deck")]))
         objects.append(obj(f"surface_{i}", [x, 0.0, d - 1.0], [sprite("pool", "water_surface",
                                                                        color=[1, 1, 1, 0.9])]))
-    objects.append(obj("sun", [L.get("sun", 3.2), 2.35, 28], [sprite("pool", "sun")]))
-    for i, (x, y) in enumerate(L.get("clouds", [(-2.5, 2.4), (6.5, 2.2), (11.5, 2.6)])):
+    objects.append(obj("sun", [L.get("sun", 3.2), 1.8, 28], [sprite("pool", "sun")]))
+    for i, (x, y) in enumerate(L.get("clouds", [(-2.5, 1.85), (6.5, 1.65), (11.5, 2.0)])):
         objects.append(obj(f"cloud_{i}", [x, y, 27], [sprite("pool", f"cloud_{1 + i % 2}")]))
     objects.append(obj("island", [L.get("island", 8.2), 0.25, 26], [sprite("pool", "island")]))
     objects.append(obj("palm", [L.get("island", 8.2) - 0.3, 1.35, 25.5], [sprite("pool", "palm")]))
@@ -106,8 +112,9 @@ def level_scene(n, L):
                   obj("bub", [-0.6, 0, 0.01], [{"type": "ParticleSystem", "preset": "bubbles", "loop": True,
                                                 "playOnAwake": True, "rate": 6}])]))
     # The steering area: a press anywhere on the pool starts a drag.
-    objects.append(obj("Bg", [4.75, 0, d - 1.2], [{"type": drag},
-                                                  {"type": "BoxCollider", "size": [22, 7, 0.2], "isTrigger": True}]))
+    objects.append(obj("Bg", [4.75, CAMERA_Y, d - 1.2], [{"type": drag},
+                                                         {"type": "BoxCollider", "size": [22, 8, 0.2],
+                                                          "isTrigger": True}]))
     # The leap trigger: a strip under the surface that hands the dolphin to gravity.
     objects.append(obj("box", [4.75, -0.95, 0], [dict(track), {"type": "BoxCollider", "size": [22, 0.2, 1],
                                                                 "isTrigger": True}]))
@@ -136,9 +143,13 @@ def level_scene(n, L):
                            tag="ball"))
         objects.append(obj(name + "_part", [x, y, d - 0.5], [{"type": "ParticleSystem", "preset": "pop"}]))
     for name, x, y in L["hoops"]:
-        objects.append(obj(name, [x, y, d - 0.6], [sprite("props", "hoop_front"), dict(track),
+        # The "_b" part draws the whole hoop (its front as a child), so a hoop
+        # that keeps its carrier after a pass leaves nothing behind on screen.
+        front = obj(name + "_front", [0, 0, -1.2], [sprite("props", "hoop_front")])
+        objects.append(obj(name, [x, y, d - 0.6], [dict(track),
                                                    {"type": "BoxCollider", "size": [0.3, 1.3, 1], "isTrigger": True}],
-                           tag="tube", children=[obj(name + "_b", [0, 0, 1.2], [sprite("props", "hoop_back")])]))
+                           tag="tube", children=[obj(name + "_b", [0, 0, 1.2], [sprite("props", "hoop_back")],
+                                                     children=[front])]))
         objects.append(obj(name + "_part", [x, y, d - 0.7], [{"type": "ParticleSystem", "preset": "sparkle"}]))
     # Bumpers.
     for name, tag, x, y in L.get("bumpers", []):

@@ -167,4 +167,35 @@ TEST_F(LevelTest, LevelEightClosingSequence) {
   EXPECT_EQ(e().sceneName(), "Selection");
 }
 
+// A finger held beside the dolphin carries it there, whether the wander is
+// running or an arrow tap has paused it.
+TEST_F(LevelTest, DragCarriesTheDolphinTowardsTheFingerInEveryWanderState) {
+  for (bool paused : {false, true}) {
+    eng::Vec3 start, ends[2];
+    const float offsets[2] = {-1.5f, 2.0f};
+    for (int k = 0; k < 2; ++k) {
+      makeEngine();
+      load("Level_2");
+      frames(60);  // wandering
+      ASSERT_TRUE(tween::tweens(e()).isTweening(obj("fish")));
+      if (paused) {
+        controller().right_move();
+        controller().stop_fish();
+      }
+      start = obj("fish").position();
+      eng::Vec3 finger{start.x + offsets[k], start.y, 0};
+      eng::Vec3 screen = obj("StageCamera").get<eng::Camera>()->worldToScreen(finger);
+      e().input().press({screen.x, screen.y});
+      frames(60);
+      e().input().release({screen.x, screen.y});
+      frames(1);
+      ends[k] = obj("fish").position();
+      auto flat = [](eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+      EXPECT_LT(flat(ends[k], finger), flat(start, finger) - 0.5f) << "paused " << paused << " offset " << offsets[k];
+      EXPECT_EQ(tween::tweens(e()).isTweening(obj("fish")), true) << "the drag neither pauses nor ends the wander";
+    }
+    EXPECT_GT(std::fabs(ends[1].x - ends[0].x), 1.0f) << "paused " << paused;
+  }
+}
+
 }  // namespace gametest
