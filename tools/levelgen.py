@@ -107,7 +107,8 @@ def level_scene(n, L):
                                                                          "dolphin"], "fps": 8, "loop": True}],
          "defaultClip": "swim", "playOnStart": True},
         {"type": "Rigidbody", "mass": 1, "drag": 0.0, "useGravity": False},
-        {"type": "BoxCollider", "size": [1.1, 0.4, 1]}],
+        # On its corner too: a flat belly would balance on a bumper's top corner.
+        {"type": "BoxCollider", "size": [0.52, 0.52, 1], "angle": 45, "friction": 0}],
         children=[obj("fish_marker", [0.55, 0, 0], [{"type": "BoxCollider2D", "size": [0.25, 0.25]}], tag="fisshhsh"),
                   obj("bub", [-0.6, 0, 0.01], [{"type": "ParticleSystem", "preset": "bubbles", "loop": True,
                                                 "playOnAwake": True, "rate": 6}])]))
@@ -153,9 +154,12 @@ def level_scene(n, L):
         objects.append(obj(name + "_part", [x, y, d - 0.7], [{"type": "ParticleSystem", "preset": "sparkle"}]))
     # Bumpers.
     for name, tag, x, y in L.get("bumpers", []):
-        art = {"stop": ("bumper_stop", [0.7, 1.0, 1]), "edge": ("bumper_edge", [1.1, 0.45, 1]),
-               "jumper": ("jumper_1", [1.0, 0.5, 1])}[tag]
-        comps = [sprite("props", art[0]), dict(track), {"type": "BoxCollider", "size": art[1]}]
+        # Each bumper's box stands on its corner: a dolphin that lands on one
+        # slides off instead of resting on top above the re-entry depth, and
+        # without friction a jump pressed against its side keeps its speed.
+        art, side = {"stop": ("bumper_stop", 0.62), "edge": ("bumper_edge", 0.45), "jumper": ("jumper_1", 0.5)}[tag]
+        comps = [sprite("props", art), dict(track),
+                 {"type": "BoxCollider", "size": [side, side, 1], "angle": 45, "friction": 0}]
         if tag == "jumper":
             comps.insert(1, {"type": "SpriteAnimation", "clips": [{"name": "bounce", "frames": ["jumper_2", "jumper_3",
                                                                                                "jumper_1"], "fps": 12}],

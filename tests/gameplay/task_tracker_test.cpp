@@ -191,4 +191,46 @@ TEST_F(TaskTest, WaterSurfaceCrossings) {
   EXPECT_EQ(sound->plays(), plays);
 }
 
+// A dolphin falling back from a leap onto any bumper slides off and is caught
+// under water again; one that lay on top stayed airborne, with no drag and no wander.
+TEST_F(TaskTest, BumpersNeverHoldTheDolphinOnTop) {
+  struct Case {
+    const char* scene;
+    const char* bumper;
+  };
+  for (Case c : {Case{"Level_2", "stop_1"}, Case{"Level_2", "edge_1"}, Case{"Level_3", "jumper"},
+                 Case{"Level_6", "stop_1"}}) {
+    makeEngine();
+    load(c.scene);
+    // The pushes take their sideways part from the last release, mid-screen here.
+    gm().temp_poss_2 = gm().temp_poss_3 = gm().temp_poss_6 = {480, 320, 0};
+    eng::GameObject& fish = obj("fish");
+    tween::tweens(e()).stop(fish);
+    eng::Vec3 b = obj(c.bumper).position();
+    fish.setPosition({b.x + 0.03f, b.y + 1.2f, fish.position().z});
+    fish.get<eng::Rigidbody>()->setVelocity({0, 0, 0});
+    TaskTracker& box = tracker("box");
+    box.onTriggerEnter(fish);  // airborne, as after a leap through the surface
+    int frame = 0;
+    while (box.is_grnd && frame < 300) frames(1), ++frame;
+    EXPECT_FALSE(box.is_grnd) << c.scene << " " << c.bumper << " held at y " << fish.position().y;
+  }
+}
+
+TEST_F(TaskTest, JumpPressedAgainstACoralIsAFullJump) {
+  load("Level_2");
+  eng::GameObject& fish = obj("fish");
+  tween::tweens(e()).stop(fish);
+  eng::Vec3 coral = obj("stop_1").position();
+  fish.setPosition({coral.x - 0.8f, coral.y + 0.1f, fish.position().z});
+  auto& c = controller();
+  c.grounded = true;
+  c.right_move();  // held against the coral's side
+  frames(30);
+  c.up_fish();
+  float peak = fish.position().y;
+  for (int i = 0; i < 90; ++i) frames(1), peak = std::max(peak, fish.position().y);
+  EXPECT_GT(peak, 1.0f);
+}
+
 }  // namespace gametest
