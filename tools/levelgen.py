@@ -143,7 +143,10 @@ def level_scene(n, L):
                                                    {"type": "BoxCollider", "size": [0.55, 0.55, 1], "isTrigger": True}],
                            tag="ball"))
         objects.append(obj(name + "_part", [x, y, d - 0.5], [{"type": "ParticleSystem", "preset": "pop"}]))
-    for name, x, y in L["hoops"]:
+    # Hoops hang so that the top of the level's leap stays inside the ring:
+    # a leap passes a hoop once, in and out, and never counts it twice.
+    y = L["hoop_y"]
+    for name, x in L["hoops"]:
         # The "_b" part draws the whole hoop (its front as a child), so a hoop
         # that keeps its carrier after a pass leaves nothing behind on screen.
         front = obj(name + "_front", [0, 0, -1.2], [sprite("props", "hoop_front")])
@@ -183,44 +186,44 @@ def level_scene(n, L):
 LEVELS = {
     1: dict(speed=2.5, jump=7.5,
             balls=[("ball_1", -0.5, -2.0), ("ball_2", 1.8, -1.9), ("ball_3", 4.2, 0.25)],
-            hoops=[("tube_1", 6.3, 0.9), ("tube_2", 8.6, 0.9), ("tube_3", 11.0, 0.9)],
+            hoop_y=1.33, hoops=[("tube_1", 6.3), ("tube_2", 8.6), ("tube_3", 11.0)],
             bumpers=[("stop_1", "stop", 12.9, -2.4)]),
     2: dict(speed=2.5, jump=7.5,
             balls=[("ball_1", -1.0, -1.9), ("ball_2", 1.5, -2.3), ("ball_3", 3.6, 0.25), ("ball_4", 6.0, -1.8),
                    ("ball_5", 9.2, 0.3)],
-            hoops=[("tube_1", 7.4, 0.9), ("tube_2", 11.4, 0.9)],
+            hoop_y=1.33, hoops=[("tube_1", 7.4), ("tube_2", 11.4)],
             bumpers=[("stop_1", "stop", 4.8, -2.6), ("edge_1", "edge", 13.2, -2.7)]),
     3: dict(speed=2.6, jump=7.6,
             balls=[("ball_1", -1.2, -2.1), ("ball_2", 1.0, -1.8), ("ball_3", 3.2, -2.3), ("ball_4", 5.6, 0.3),
                    ("ball_5", 9.8, 1.2)],
-            hoops=[("tube_1", 7.6, 0.9), ("tube_2", 12.0, 0.9)],
+            hoop_y=1.43, hoops=[("tube_1", 7.6), ("tube_2", 12.0)],
             bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 13.3, -2.3)]),
     4: dict(speed=2.6, jump=7.8,
             balls=[("ball_1", -1.5, -2.0), ("ball_2", 0.8, 0.3), ("ball_3", 2.6, -2.2), ("ball_4", 5.0, -1.8),
                    ("ball_5", 7.4, 0.35), ("ball_6", 12.4, -2.0)],
-            hoops=[("tube_1", 4.0, 0.9), ("tube_2", 9.9, 1.0)],
+            hoop_y=1.62, hoops=[("tube_1", 4.0), ("tube_2", 9.9)],
             bumpers=[("stop_1", "stop", 6.2, -2.5), ("edge_1", "edge", 13.3, -2.75)]),
     5: dict(speed=2.7, jump=7.8,
             balls=[("ball_1", -1.8, -2.2), ("ball_2", 0.4, -1.8), ("ball_3", 2.4, 0.3), ("ball_4", 4.8, -2.1),
                    ("ball_5", 7.0, 1.1), ("ball_6", 11.6, -1.9)],
-            hoops=[("tube_1", 3.6, 0.9), ("tube_2", 6.0, 0.95), ("tube_3", 9.0, 1.0), ("tube_4", 12.6, 0.9)],
+            hoop_y=1.62, hoops=[("tube_1", 3.6), ("tube_2", 6.0), ("tube_3", 9.0), ("tube_4", 12.6)],
             bumpers=[("jumper_1", "jumper", 8.2, -2.95), ("edge_1", "edge", 13.3, -2.75)]),
-    6: dict(speed=2.8, jump=8.0,
+    6: dict(speed=2.8, jump=7.8,
             balls=[("ball_1", -2.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.8, -2.3), ("ball_4", 3.8, -1.8),
                    ("ball_5", 5.4, 0.35), ("ball_6", 7.6, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 12.8, -2.0)],
-            hoops=[("tube_1", 2.8, 0.9), ("tube_2", 6.6, 1.0), ("tube_3", 9.2, 0.95), ("tube_4", 11.6, 0.9)],
+            hoop_y=1.62, hoops=[("tube_1", 2.8), ("tube_2", 6.6), ("tube_3", 9.2), ("tube_4", 11.6)],
             bumpers=[("jumper_1", "jumper", 4.6, -2.95), ("stop_1", "stop", 8.8, -2.5),
                      ("edge_1", "edge", 13.3, -2.75)]),
-    7: dict(speed=2.8, jump=8.0,
+    7: dict(speed=2.8, jump=7.8,
             balls=[("ball_2", -1.6, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 2.8, -1.8), ("ball_5", 5.2, -2.3),
                    ("ball_6", 7.2, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 12.4, 1.1)],
-            hoops=[("tube_2", 4.0, 1.0), ("tube_3", 10.8, 0.95)],
+            hoop_y=1.62, hoops=[("tube_2", 4.0), ("tube_3", 10.8)],
             bumpers=[("jumper_1", "jumper", 8.4, -2.95), ("stop_1", "stop", 6.2, -2.5),
                      ("edge_1", "edge", 13.3, -2.75)]),
-    8: dict(speed=3.0, jump=8.2, start=-2.0,
+    8: dict(speed=3.0, jump=7.8, start=-2.0,
             balls=[("ball_2", -1.4, -2.0), ("ball_6", 1.2, 0.3), ("ball_7", 3.4, -2.2), ("ball_2a", 7.4, -1.9),
                    ("ball_6a", 9.8, 0.35), ("ball_7a", 12.6, -2.1)],
-            hoops=[("tube_1", 5.2, 1.0), ("tube_2", 11.2, 1.0)],
+            hoop_y=1.62, hoops=[("tube_1", 5.2), ("tube_2", 11.2)],
             bumpers=[("jumper_1", "jumper", 6.4, -2.95), ("stop_1", "stop", 2.3, -2.5),
                      ("edge_1", "edge", 13.3, -2.75)]),
 }

@@ -233,4 +233,46 @@ TEST_F(TaskTest, JumpPressedAgainstACoralIsAFullJump) {
   EXPECT_GT(peak, 1.0f);
 }
 
+// Taking every ball and hoop once reaches the level's count with the last one.
+TEST_F(TaskTest, EveryLayoutHoldsExactlyItsCount) {
+  for (int n = 1; n <= 8; ++n) {
+    makeEngine();
+    load("Level_" + std::to_string(n));
+    size_t tasks = e().findAllWithTag("ball").size() + e().findAllWithTag("tube").size();
+    EXPECT_EQ(static_cast<int>(tasks), tracker("box").traits().target) << n;
+  }
+}
+
+// A leap under a hoop that keeps its carrier counts it once, and nothing of it
+// stays on screen.
+TEST_F(TaskTest, ALeapThroughAKeptHoopCountsOnceAndLeavesNothingDrawn) {
+  struct Case {
+    const char* scene;
+    const char* hoop;
+    int game::GameManager::*counter;
+  };
+  for (Case c : {Case{"Level_1", "tube_2", &game::GameManager::jump_count_1},
+                 Case{"Level_4", "tube_2", &game::GameManager::jump_count_4a},
+                 Case{"Level_7", "tube_3", &game::GameManager::jump_count_7a}}) {
+    makeEngine();
+    load(c.scene);
+    eng::GameObject& fish = obj("fish");
+    tween::tweens(e()).stop(fish);
+    fish.setPosition({obj(c.hoop).position().x, -2.0f, fish.position().z});
+    controller().grounded = true;
+    controller().up_fish();
+    TaskTracker& box = tracker("box");
+    frames(10);
+    ASSERT_TRUE(box.is_grnd) << c.scene;
+    while (box.is_grnd) frames(1);
+    frames(1);
+    EXPECT_EQ(gm().*c.counter, 1) << c.scene;
+    ASSERT_NE(e().findAny(c.hoop), nullptr) << c.scene;  // the carrier stays and may count on another pass
+    for (eng::GameObject* o = e().findAny(c.hoop); o;) {
+      EXPECT_EQ(o->get<s2d::Sprite>(), nullptr) << c.scene;
+      o = o->children().empty() ? nullptr : o->children().front();
+    }
+  }
+}
+
 }  // namespace gametest
