@@ -58,13 +58,25 @@ def level_scene(n, L):
                                                                      "isTrigger": True}]),
         control("left_btn", -4.2, "btn_left"),
         control("right_btn", -3.25, "btn_right"),
-        control("jump_btn", 3.25, "btn_jump"),
-        control("next", 4.2, "btn_next", color=[1, 1, 1, 0.35], enabled=False),
+        control("next", 3.25, "btn_next", color=[1, 1, 1, 0.35], enabled=False),
+        control("jump_btn", 4.2, "btn_jump"),
         obj("task", [0, 0.6, 0.2], [{"type": "ParticleSystem", "preset": "fanfare"},
                                     {"type": "AudioSource", "clip": "fanfare"}]),
         obj("rain", [0, 3.3, 0.3], [{"type": "ParticleSystem", "preset": "rain", "duration": 1.2}]),
     ]
+    # The stars of the run pop in beside "next" when the level is done.
+    for i in range(3):
+        hud.append(obj(f"star_{i + 1}", [0.85 + 0.7 * i, CONTROL_Y, 0.05], [sprite("ui", "star_big_empty")],
+                       scale=[0, 0, 1]))
     if lvl == 8:
+        # The closing screen's celebration grows in above the three buttons.
+        party = [obj("celebration_text", [0, 0.55, 0], [{"type": "TextMesh", "text": "Well done!", "size": 0.62,
+                                                         "color": "#ffe14d", "outline": "#1d4f91"}])]
+        party += [obj(f"celebration_star_{i}", [-0.95 + 0.95 * i, -0.3, 0.01], [sprite("ui", "star_big_full")],
+                      scale=[0.85, 0.85, 1]) for i in range(3)]
+        party += [obj(f"celebration_confetti_{i}", [x, 0.9, -0.05], [{"type": "ParticleSystem", "preset": "fanfare"}])
+                  for i, x in enumerate([-3.2, 0, 3.2])]
+        hud.append(obj("celebration", [0, 1.35, 0.05], [], scale=[0, 0, 1], children=party))
         for i, nm in enumerate(["home", "retry", "rateus"]):
             hud.append(obj(nm, [-1.6 + 1.6 * i, 0.3, 0.1], [sprite("ui", "btn_" + nm),
                                                              {"type": "BoxCollider", "size": [1, 1, 0.2],
@@ -182,49 +194,51 @@ def level_scene(n, L):
 
 
 # Balls under water are reached by swimming, balls at the surface by a jump,
-# hoops in the air by a jump with a run-up. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
+# hoops in the air by a jump with a run-up. Every task lies at least 1.2 from where
+# the camera changes band (x = 3 and 7.98): a dolphin at a task, or drifting
+# a little after a leap, never sets the camera swinging between two bands. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
 LEVELS = {
     1: dict(speed=2.5, jump=7.5,
-            balls=[("ball_1", -0.5, -2.0), ("ball_2", 1.8, -1.9), ("ball_3", 4.2, 0.25)],
-            hoop_y=1.33, hoops=[("tube_1", 6.3), ("tube_2", 8.6), ("tube_3", 11.0)],
-            bumpers=[("stop_1", "stop", 12.9, -2.4)]),
+            balls=[("ball_1", -0.5, -2.0), ("ball_2", 1.6, -1.9), ("ball_3", 4.6, 0.25)],
+            hoop_y=1.33, hoops=[("tube_1", 6.3), ("tube_2", 9.6), ("tube_3", 11.8)],
+            bumpers=[("stop_1", "stop", 12.9, -2.5)]),
     2: dict(speed=2.5, jump=7.5,
-            balls=[("ball_1", -1.0, -1.9), ("ball_2", 1.5, -2.3), ("ball_3", 3.6, 0.25), ("ball_4", 6.0, -1.8),
-                   ("ball_5", 9.2, 0.3)],
-            hoop_y=1.33, hoops=[("tube_1", 7.4), ("tube_2", 11.4)],
-            bumpers=[("stop_1", "stop", 4.8, -2.6), ("edge_1", "edge", 13.2, -2.7)]),
+            balls=[("ball_1", -1.0, -1.9), ("ball_2", 1.5, -2.3), ("ball_3", 4.4, 0.25), ("ball_4", 6.0, -1.8),
+                   ("ball_5", 10.2, 0.3)],
+            hoop_y=1.33, hoops=[("tube_1", 5.3), ("tube_2", 11.6)],
+            bumpers=[("stop_1", "stop", 3.3, -2.6), ("edge_1", "edge", 13.2, -2.7)]),
     3: dict(speed=2.6, jump=7.6,
-            balls=[("ball_1", -1.2, -2.1), ("ball_2", 1.0, -1.8), ("ball_3", 3.2, -2.3), ("ball_4", 5.6, 0.3),
+            balls=[("ball_1", -1.2, -2.1), ("ball_2", 1.0, -1.8), ("ball_3", 4.6, -2.3), ("ball_4", 6.2, 0.3),
                    ("ball_5", 9.8, 1.2)],
-            hoop_y=1.43, hoops=[("tube_1", 7.6), ("tube_2", 12.0)],
-            bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 13.3, -2.3)]),
+            hoop_y=1.43, hoops=[("tube_1", 5.4), ("tube_2", 12.0)],
+            bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 13.3, -2.5)]),
     4: dict(speed=2.6, jump=7.8,
-            balls=[("ball_1", -1.5, -2.0), ("ball_2", 0.8, 0.3), ("ball_3", 2.6, -2.2), ("ball_4", 5.0, -1.8),
-                   ("ball_5", 7.4, 0.35), ("ball_6", 12.4, -2.0)],
-            hoop_y=1.62, hoops=[("tube_1", 4.0), ("tube_2", 9.9)],
-            bumpers=[("stop_1", "stop", 6.2, -2.5), ("edge_1", "edge", 13.3, -2.75)]),
+            balls=[("ball_1", -1.5, -2.0), ("ball_2", 0.8, 0.3), ("ball_3", 1.8, -2.2), ("ball_4", 5.0, -1.8),
+                   ("ball_5", 6.4, 0.35), ("ball_6", 12.4, -2.0)],
+            hoop_y=1.62, hoops=[("tube_1", -3.0), ("tube_2", 10.0)],
+            bumpers=[("stop_1", "stop", 7.6, -2.5), ("edge_1", "edge", 13.3, -2.75)]),
     5: dict(speed=2.7, jump=7.8,
-            balls=[("ball_1", -1.8, -2.2), ("ball_2", 0.4, -1.8), ("ball_3", 2.4, 0.3), ("ball_4", 4.8, -2.1),
-                   ("ball_5", 7.0, 1.1), ("ball_6", 11.6, -1.9)],
-            hoop_y=1.62, hoops=[("tube_1", 3.6), ("tube_2", 6.0), ("tube_3", 9.0), ("tube_4", 12.6)],
+            balls=[("ball_1", -1.8, -2.2), ("ball_2", 0.4, -1.8), ("ball_3", 1.8, 0.3), ("ball_4", 4.8, -2.1),
+                   ("ball_5", 6.4, 1.1), ("ball_6", 11.6, -1.9)],
+            hoop_y=1.62, hoops=[("tube_1", -0.7), ("tube_2", 5.6), ("tube_3", 9.4), ("tube_4", 12.6)],
             bumpers=[("jumper_1", "jumper", 8.2, -2.95), ("edge_1", "edge", 13.3, -2.75)]),
     6: dict(speed=2.8, jump=7.8,
-            balls=[("ball_1", -2.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.8, -2.3), ("ball_4", 3.8, -1.8),
-                   ("ball_5", 5.4, 0.35), ("ball_6", 7.6, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 12.8, -2.0)],
-            hoop_y=1.62, hoops=[("tube_1", 2.8), ("tube_2", 6.6), ("tube_3", 9.2), ("tube_4", 11.6)],
-            bumpers=[("jumper_1", "jumper", 4.6, -2.95), ("stop_1", "stop", 8.8, -2.5),
+            balls=[("ball_1", -2.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.4, -2.3), ("ball_4", -3.2, -1.8),
+                   ("ball_5", 4.4, 0.35), ("ball_6", 6.4, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 12.8, -2.0)],
+            hoop_y=1.62, hoops=[("tube_1", 0.9), ("tube_2", 5.4), ("tube_3", 9.4), ("tube_4", 11.6)],
+            bumpers=[("jumper_1", "jumper", 7.4, -2.95), ("stop_1", "stop", 3.2, -2.5),
                      ("edge_1", "edge", 13.3, -2.75)]),
     7: dict(speed=2.8, jump=7.8,
-            balls=[("ball_2", -1.6, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 2.8, -1.8), ("ball_5", 5.2, -2.3),
-                   ("ball_6", 7.2, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 12.4, 1.1)],
-            hoop_y=1.62, hoops=[("tube_2", 4.0), ("tube_3", 10.8)],
-            bumpers=[("jumper_1", "jumper", 8.4, -2.95), ("stop_1", "stop", 6.2, -2.5),
+            balls=[("ball_2", -1.6, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 1.8, -1.8), ("ball_5", 4.6, -2.3),
+                   ("ball_6", 6.4, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 12.4, 1.1)],
+            hoop_y=1.62, hoops=[("tube_2", 5.4), ("tube_3", 11.0)],
+            bumpers=[("jumper_1", "jumper", 8.4, -2.95), ("stop_1", "stop", 3.3, -2.5),
                      ("edge_1", "edge", 13.3, -2.75)]),
     8: dict(speed=3.0, jump=7.8, start=-2.0,
-            balls=[("ball_2", -1.4, -2.0), ("ball_6", 1.2, 0.3), ("ball_7", 3.4, -2.2), ("ball_2a", 7.4, -1.9),
+            balls=[("ball_2", -1.4, -2.0), ("ball_6", 1.2, 0.3), ("ball_7", 4.5, -2.2), ("ball_2a", 6.5, -1.9),
                    ("ball_6a", 9.8, 0.35), ("ball_7a", 12.6, -2.1)],
-            hoop_y=1.62, hoops=[("tube_1", 5.2), ("tube_2", 11.2)],
-            bumpers=[("jumper_1", "jumper", 6.4, -2.95), ("stop_1", "stop", 2.3, -2.5),
+            hoop_y=1.62, hoops=[("tube_1", 5.5), ("tube_2", 11.2)],
+            bumpers=[("jumper_1", "jumper", 7.5, -2.95), ("stop_1", "stop", 2.6, -2.5),
                      ("edge_1", "edge", 13.3, -2.75)]),
 }
 

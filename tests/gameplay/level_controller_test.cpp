@@ -1,4 +1,5 @@
 #include "engine/camera.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
 #include "level_fixture.h"
 #include "sprite2d/sprite.h"
@@ -160,6 +161,8 @@ TEST_F(LevelTest, LevelEightClosingSequence) {
     EXPECT_NE(obj(b).get("Drag_Final"), nullptr) << b;
     EXPECT_NEAR(obj(b).localScale().x, 1.0f, 0.15f) << b;
   }
+  EXPECT_NEAR(obj("celebration").localScale().x, 1.0f, 0.05f);  // the game's end is celebrated
+  EXPECT_TRUE(obj("celebration_confetti_1").get<eng::ParticleSystem>()->isPlaying());
   obj("rateus").get("Drag_Final")->onPointerDown();
   EXPECT_TRUE(e().log().contains("Rateus !"));
   obj("retry").get("Drag_Final")->onPointerDown();

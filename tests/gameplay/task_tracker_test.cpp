@@ -125,6 +125,13 @@ TEST_F(TaskTest, StarTable) {
     frames(1);
     std::string key = std::string(c.scene) + "_Stars";
     EXPECT_EQ(e().prefs().getInt(key), c.stars) << c.scene << " " << c.seconds;
+    frames(120);  // the stars have popped in beside "next"
+    for (int i = 1; i <= 3; ++i) {
+      eng::GameObject& star = obj("star_" + std::to_string(i));
+      EXPECT_EQ(star.get<s2d::Sprite>()->frameName(), i <= c.stars ? "star_big_full" : "star_big_empty")
+          << c.scene << " " << c.seconds << " star " << i;
+      EXPECT_NEAR(star.localScale().x, 0.72f, 0.01f);
+    }
   }
 }
 
@@ -147,9 +154,13 @@ TEST_F(TaskTest, CompletionOnceEvenPastTheTargetAndRatingNeverDrops) {
   e().prefs().setInt("Level_3_Stars", 3);
   load("Level_3");
   setLevelTime(400);
+  gm().timer_check_3 = true;
   gm().jump_count_3a = 7;
   frames(1);
   EXPECT_EQ(e().prefs().getInt("Level_3_Stars"), 3);
+  frames(120);  // the run's own star shows, not the better saved rating
+  EXPECT_EQ(obj("star_1").get<s2d::Sprite>()->frameName(), "star_big_full");
+  EXPECT_EQ(obj("star_2").get<s2d::Sprite>()->frameName(), "star_big_empty");
 }
 
 TEST_F(TaskTest, TimerText) {
