@@ -70,13 +70,13 @@ def level_scene(n, L):
                        scale=[0, 0, 1]))
     if lvl == 8:
         # The closing screen's celebration grows in above the three buttons.
-        party = [obj("celebration_text", [0, 0.55, 0], [{"type": "TextMesh", "text": "Well done!", "size": 0.62,
+        party = [obj("celebration_text", [0, 0.5, 0], [{"type": "TextMesh", "text": "Well done!", "size": 0.62,
                                                          "color": "#ffe14d", "outline": "#1d4f91"}])]
         party += [obj(f"celebration_star_{i}", [-0.95 + 0.95 * i, -0.3, 0.01], [sprite("ui", "star_big_full")],
                       scale=[0.85, 0.85, 1]) for i in range(3)]
         party += [obj(f"celebration_confetti_{i}", [x, 0.9, -0.05], [{"type": "ParticleSystem", "preset": "fanfare"}])
                   for i, x in enumerate([-3.2, 0, 3.2])]
-        hud.append(obj("celebration", [0, 1.35, 0.05], [], scale=[0, 0, 1], children=party))
+        hud.append(obj("celebration", [0, 1.6, 0.05], [], scale=[0, 0, 1], children=party))
         for i, nm in enumerate(["home", "retry", "rateus"]):
             hud.append(obj(nm, [-1.6 + 1.6 * i, 0.3, 0.1], [sprite("ui", "btn_" + nm),
                                                              {"type": "BoxCollider", "size": [1, 1, 0.2],
