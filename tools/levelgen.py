@@ -85,24 +85,39 @@ def level_scene(n, L):
 
     objects.append(obj("Main", [0, 0, 0], [{"type": ctrl, "speed": L["speed"], "jump": L["jump"],
                                              "currentCamera": "StageCamera"}]))
-    # The scenery: sky and water tiles across the whole stage, floor, decorations.
+    # The scenery, in the level's own look: sky and water tiles across the
+    # whole stage, floor, sun or moon, clouds, props on the horizon, decorations.
+    look = LOOKS[lvl]
+    tint = look.get("tint", [1, 1, 1, 1])
     for i, x in enumerate([0.0, 9.6]):
-        objects.append(obj(f"sky_{i}", [x, 1.7, 30], [sprite("pool", "sky")]))
-        objects.append(obj(f"water_{i}", [x, -1.7, 29], [sprite("pool", "water_back")]))
-        objects.append(obj(f"floor_{i}", [x, -2.95, 25], [sprite("pool", "pool_floor")]))
-        objects.append(obj(f"deck_{i}", [x, -3.9, 24.5], [sprite("pool", "pool_deck")]))
+        objects.append(obj(f"sky_{i}", [x, 1.7, 30], [sprite("pool", look["sky"])]))
+        objects.append(obj(f"water_{i}", [x, -1.7, 29], [sprite("pool", "water_back", color=look.get("water", tint))]))
+        objects.append(obj(f"floor_{i}", [x, -2.95, 25], [sprite("pool", "pool_floor", color=tint)]))
+        objects.append(obj(f"deck_{i}", [x, -3.9, 24.5], [sprite("pool", "pool_deck", color=tint)]))
         objects.append(obj(f"surface_{i}", [x, 0.0, d - 1.0], [sprite("pool", "water_surface",
-                                                                       color=[1, 1, 1, 0.9])]))
-    objects.append(obj("sun", [L.get("sun", 3.2), 1.8, 28], [sprite("pool", "sun")]))
-    for i, (x, y) in enumerate(L.get("clouds", [(-2.5, 1.85), (6.5, 1.65), (11.5, 2.0)])):
-        objects.append(obj(f"cloud_{i}", [x, y, 27], [sprite("pool", f"cloud_{1 + i % 2}")]))
-    objects.append(obj("island", [L.get("island", 8.2), 0.25, 26], [sprite("pool", "island")]))
-    objects.append(obj("palm", [L.get("island", 8.2) - 0.3, 1.35, 25.5], [sprite("pool", "palm")]))
+                                                                       color=tint[:3] + [0.9])]))
+    if "sun" in look:
+        frame, x, y, scale = look["sun"]
+        objects.append(obj("sun", [x, y, 28], [sprite("pool", frame, color=look.get("sun_tint", [1, 1, 1, 1]))],
+                           scale=[scale, scale, 1]))
+    for i, (x, y, scale) in enumerate(look["clouds"]):
+        objects.append(obj(f"cloud_{i}", [x, y, 27], [sprite("pool", f"cloud_{1 + i % 2}",
+                                                               color=look.get("cloud_tint", [1, 1, 1, 1]))],
+                           scale=[scale, scale, 1]))
+    for i, (frame, x, y) in enumerate(look.get("props", [])):
+        objects.append(obj(f"prop_{i}", [x, y, 26.5], [sprite("pool", frame, color=look.get("prop_tint", [1, 1, 1, 1]))]))
+    if "island" in look:
+        objects.append(obj("island", [look["island"], 0.25, 26], [sprite("pool", "island", color=tint)]))
+        objects.append(obj("palm", [look["island"] - 0.3, 1.35, 25.5], [sprite("pool", "palm", color=tint)]))
+    if look.get("rain"):
+        # Steady rain over the whole view, moving with the camera.
+        objects[0]["children"].append(obj("weather_rain", [0, 3.3, 0.35], [
+            {"type": "ParticleSystem", "preset": "rain", "loop": True, "playOnAwake": True}]))
     for i, (kind, x) in enumerate(L.get("decor", [("seaweed_1", -3.2), ("rock_1", 1.0), ("seaweed_2", 4.4),
                                                   ("coral", 7.6), ("seaweed_1", 10.8), ("shell", 12.6)])):
         y = {"seaweed_1": -2.3, "seaweed_2": -2.3, "rock_1": -2.75, "coral": -2.6, "shell": -2.9,
              "starfish": -2.85}[kind]
-        objects.append(obj(f"decor_{i}", [x, y, 24], [sprite("pool", kind)]))
+        objects.append(obj(f"decor_{i}", [x, y, 24], [sprite("pool", kind, color=tint)]))
     objects.append(obj("wall_left", [-4.75, 0, 23], [sprite("pool", "pool_wall")]))
     objects.append(obj("wall_right", [14.35, 0, 23], [sprite("pool", "pool_wall")]))
 
@@ -191,6 +206,36 @@ def level_scene(n, L):
         {"control": "back", "on": "press", "target": "Main", "call": "back"},
     ]
     return {"objects": objects, "bindings": bindings}
+
+
+# Each level's own look, so a child feels the day go by from level to level:
+# morning sun, a sail at noon, a rainbow, a windy lighthouse, a golden
+# afternoon with a balloon, sunset, a rainy evening and a starry night.
+# Clouds are (x, y, scale); props are (frame, x, y) on the horizon.
+NIGHT = [0.62, 0.7, 1.0, 1]
+LOOKS = {
+    1: dict(sky="sky", sun=("sun", 3.2, 1.75, 1.0), island=8.2,
+            clouds=[(-2.5, 1.85, 1.0), (6.5, 1.65, 1.0), (11.5, 2.0, 1.0)]),
+    2: dict(sky="sky", sun=("sun", 0.8, 1.8, 0.9), island=11.4, props=[("sailboat", 5.6, 0.55)],
+            clouds=[(-2.8, 1.95, 0.8), (3.6, 1.7, 1.1), (8.8, 2.0, 0.9), (13.0, 1.75, 1.0)]),
+    3: dict(sky="sky", sun=("sun", -2.4, 1.8, 0.85), island=3.4, props=[("rainbow", 8.6, 1.05)],
+            clouds=[(0.6, 2.0, 0.9), (6.6, 1.55, 0.8), (10.8, 1.7, 1.0)]),
+    4: dict(sky="sky", sun=("sun", 9.0, 1.85, 0.8), props=[("lighthouse", 12.2, 1.1)],
+            clouds=[(-3.0, 1.7, 1.2), (0.8, 2.05, 0.9), (4.2, 1.75, 1.3), (7.4, 2.0, 1.0), (10.6, 1.6, 1.1)]),
+    5: dict(sky="sky_golden", sun=("sun", 6.2, 1.45, 1.0), sun_tint=[1, 0.92, 0.75, 1], island=10.2,
+            props=[("balloon", 1.6, 1.55)], cloud_tint=[1, 0.95, 0.85, 1],
+            clouds=[(-2.2, 1.9, 0.9), (4.0, 2.05, 0.8), (12.6, 1.8, 1.0)]),
+    6: dict(sky="sky_sunset", sun=("sun", 5.0, 0.7, 1.3), sun_tint=[1, 0.72, 0.45, 1], island=10.0,
+            props=[("sailboat", 1.2, 0.55)], prop_tint=[0.8, 0.62, 0.75, 1], cloud_tint=[1, 0.78, 0.85, 1],
+            water=[1, 0.86, 0.9, 1], tint=[1, 0.9, 0.9, 1],
+            clouds=[(-2.6, 1.85, 1.0), (2.8, 2.0, 0.8), (8.0, 1.7, 1.1), (12.8, 1.95, 0.9)]),
+    7: dict(sky="sky_storm", rain=True, props=[("lighthouse", -2.8, 1.1)], prop_tint=[0.85, 0.88, 0.95, 1],
+            cloud_tint=[0.72, 0.77, 0.88, 1], water=[0.82, 0.9, 0.96, 1], tint=[0.9, 0.93, 0.98, 1],
+            clouds=[(-1.0, 1.95, 1.4), (2.6, 1.7, 1.2), (5.8, 2.0, 1.5), (9.0, 1.75, 1.3), (12.4, 1.95, 1.4)]),
+    8: dict(sky="sky_night", sun=("moon", 4.2, 1.75, 1.0), island=11.0, tint=NIGHT, water=[0.55, 0.66, 1.0, 1],
+            cloud_tint=[0.55, 0.62, 0.85, 1], clouds=[(-1.8, 2.0, 0.8), (8.2, 1.85, 0.9)]),
+}
+LOOKS[0] = LOOKS[1]
 
 
 # Balls under water are reached by swimming, balls at the surface by a jump,
