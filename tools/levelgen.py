@@ -241,7 +241,9 @@ LOOKS[0] = LOOKS[1]
 # Balls under water are reached by swimming, balls at the surface by a jump,
 # hoops in the air by a jump with a run-up. Every task lies at least 1.2 from where
 # the camera changes band (x = 3 and 7.98): a dolphin at a task, or drifting
-# a little after a leap, never sets the camera swinging between two bands. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
+# a little after a leap, never sets the camera swinging between two bands;
+# and none lies where the dolphin starts, which would take it before the
+# level's counters are reset. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
 LEVELS = {
     1: dict(speed=2.5, jump=7.5,
             balls=[("ball_1", -0.5, -2.0), ("ball_2", 1.6, -1.9), ("ball_3", 4.6, 0.25)],
@@ -263,18 +265,18 @@ LEVELS = {
             hoop_y=1.62, hoops=[("tube_1", -3.0), ("tube_2", 10.0)],
             bumpers=[("stop_1", "stop", 7.6, -2.5), ("edge_1", "edge", 13.3, -2.75)]),
     5: dict(speed=2.7, jump=7.8,
-            balls=[("ball_1", -1.8, -2.2), ("ball_2", 0.4, -1.8), ("ball_3", 1.8, 0.3), ("ball_4", 4.8, -2.1),
+            balls=[("ball_1", -0.9, -2.3), ("ball_2", 0.4, -1.8), ("ball_3", 1.8, 0.3), ("ball_4", 4.8, -2.1),
                    ("ball_5", 6.4, 1.1), ("ball_6", 11.6, -1.9)],
             hoop_y=1.62, hoops=[("tube_1", -0.7), ("tube_2", 5.6), ("tube_3", 9.4), ("tube_4", 12.6)],
             bumpers=[("jumper_1", "jumper", 8.2, -2.95), ("edge_1", "edge", 13.3, -2.75)]),
     6: dict(speed=2.8, jump=7.8,
-            balls=[("ball_1", -2.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.4, -2.3), ("ball_4", -3.2, -1.8),
+            balls=[("ball_1", -1.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.4, -2.3), ("ball_4", -3.2, -1.8),
                    ("ball_5", 4.4, 0.35), ("ball_6", 6.4, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 12.8, -2.0)],
             hoop_y=1.62, hoops=[("tube_1", 0.9), ("tube_2", 5.4), ("tube_3", 9.4), ("tube_4", 11.6)],
             bumpers=[("jumper_1", "jumper", 7.4, -2.95), ("stop_1", "stop", 3.2, -2.5),
                      ("edge_1", "edge", 13.3, -2.75)]),
     7: dict(speed=2.8, jump=7.8,
-            balls=[("ball_2", -1.6, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 1.8, -1.8), ("ball_5", 4.6, -2.3),
+            balls=[("ball_2", -1.0, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 1.8, -1.8), ("ball_5", 4.6, -2.3),
                    ("ball_6", 6.4, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 12.4, 1.1)],
             hoop_y=1.62, hoops=[("tube_2", 5.4), ("tube_3", 11.0)],
             bumpers=[("jumper_1", "jumper", 8.4, -2.95), ("stop_1", "stop", 3.3, -2.5),

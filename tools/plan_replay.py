@@ -44,6 +44,7 @@ class Planner:
         self.level = level
         self.lines = ["# " + level + ": completed by input alone (written by tools/plan_replay.py)", "frames 30"]
         self.data = tempfile.mkdtemp(prefix="plan-")
+        self.seeds = SEEDS  # a level's own replay must hold for all of them
 
     def run(self, extra, seed=1):
         path = os.path.join(self.data, "script.txt")
@@ -85,8 +86,8 @@ class Planner:
         return all(abs(sx - cx) > h + 8 or abs(sy - cy) > h + 8 for cx, cy, h in CONTROLS)
 
 
-def plan(build, level):
-    p = Planner(build, level)
+def play_tasks(p, level):
+    """Adds input to p.lines until every ball and hoop of the level is done."""
     tasks = tasks_of(level)
     for attempt in range(80):
         names = [t[0] for t in tasks] + [t[0] + "_b" for t in tasks if t[0].startswith("tube")]
@@ -97,7 +98,7 @@ def plan(build, level):
         fish, cam = objs["fish"], objs["StageCamera"]
         # Wait for the dolphin to be back in the water after a leap, with every
         # seed: the wander may have bounced it off a trampoline meanwhile.
-        if any(p.state([], seed)[0]["fish"][1] > -1.3 for seed in SEEDS):
+        if any(p.state([], seed)[0]["fish"][1] > -1.3 for seed in p.seeds):
             p.lines.append("wait 0.5")
             continue
         target = min(left, key=lambda t: abs(t[1] - fish[0]))
@@ -139,13 +140,18 @@ def plan(build, level):
             p.lines += ["tap jump_btn", "wait 2.5"]
     else:
         raise SystemExit(level + ": could not finish every task")
+
+
+def plan(build, level):
+    p = Planner(build, level)
+    play_tasks(p, level)
     # The fanfare and the stars, then on through "next": the selection screen, or level 8's closing screen and home.
     p.lines += ["wait 2", "print prefs", "tap next", "frames 2"]
     if level == "Level_8":
         p.lines += ["wait 2", "tap home", "frames 2"]
     p.lines += ["print scene", "print prefs"]
     failed = []
-    for seed in SEEDS:
+    for seed in p.seeds:
         stars, led_on = p.outcome(seed)
         if not stars or stars[0] != f"pref {level}_Stars 3" or not led_on:
             failed.append(seed)
