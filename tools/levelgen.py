@@ -214,13 +214,13 @@ def level_scene(n, L):
 # Clouds are (x, y, scale); props are (frame, x, y) on the horizon.
 NIGHT = [0.62, 0.7, 1.0, 1]
 LOOKS = {
-    1: dict(sky="sky", sun=("sun", 3.2, 1.75, 1.0), island=8.2,
+    1: dict(sky="sky", sun=("sun", 3.2, 1.75, 1.0), island=0.6,
             clouds=[(-2.5, 1.85, 1.0), (6.5, 1.65, 1.0), (11.5, 2.0, 1.0)]),
-    2: dict(sky="sky", sun=("sun", 0.8, 1.8, 0.9), island=11.4, props=[("sailboat", 5.6, 0.55)],
+    2: dict(sky="sky", sun=("sun", -2.6, 1.8, 0.9), island=11.4, props=[("sailboat", 2.4, 0.55)],
             clouds=[(-2.8, 1.95, 0.8), (3.6, 1.7, 1.1), (8.8, 2.0, 0.9), (13.0, 1.75, 1.0)]),
-    3: dict(sky="sky", sun=("sun", -2.4, 1.8, 0.85), island=3.4, props=[("rainbow", 8.6, 1.05)],
+    3: dict(sky="sky", sun=("sun", 3.9, 1.85, 0.85), island=9.4, props=[("rainbow", 0.4, 1.05)],
             clouds=[(0.6, 2.0, 0.9), (6.6, 1.55, 0.8), (10.8, 1.7, 1.0)]),
-    4: dict(sky="sky", sun=("sun", 9.0, 1.85, 0.8), props=[("lighthouse", 12.2, 1.1)],
+    4: dict(sky="sky", sun=("sun", -2.6, 1.85, 0.8), props=[("lighthouse", 3.4, 1.1), ("sailboat", 11.8, 0.55)],
             clouds=[(-3.0, 1.7, 1.2), (0.8, 2.05, 0.9), (4.2, 1.75, 1.3), (7.4, 2.0, 1.0), (10.6, 1.6, 1.1)]),
     5: dict(sky="sky_golden", sun=("sun", 6.2, 1.45, 1.0), sun_tint=[1, 0.92, 0.75, 1], island=10.2,
             props=[("balloon", 1.6, 1.55)], cloud_tint=[1, 0.95, 0.85, 1],
