@@ -99,8 +99,9 @@ struct Tweens::Impl {
   void end(uint32_t slot);
   void advance(uint32_t slot, double dt);
   void begin(uint32_t slot);
-  void apply(uint32_t slot, float curveT);
-  void rebaseIfMoved(uint32_t slot);
+  // `seen`: the object's value as just read, when nothing can have moved it since.
+  void apply(uint32_t slot, float curveT, const eng::Vec3* seen = nullptr);
+  void rebaseIfMoved(uint32_t slot, eng::Vec3 now);
   void applyLegEnd(uint32_t slot);
   void fireCallback(uint32_t slot);
 };
@@ -204,7 +205,7 @@ void Tweens::Impl::begin(uint32_t slot) {
   if (!(m.duration > 0)) m.duration = 0;
 }
 
-void Tweens::Impl::apply(uint32_t slot, float curveT) {
+void Tweens::Impl::apply(uint32_t slot, float curveT, const eng::Vec3* seen) {
   Motion& m = motions[slot];
   eng::GameObject& o = *m.object;
   if (m.kind == Kind::Shake) {
@@ -217,10 +218,11 @@ void Tweens::Impl::apply(uint32_t slot, float curveT) {
     o.setPosition(p);
     return;
   }
-  float e = curveT >= 1 ? 1 : (ease(m.ease, curveT) - m.curveBase) / (1 - m.curveBase);
+  float e = ease(m.ease, curveT);
+  if (m.curveBase != 0) e = curveT >= 1 ? 1 : (e - m.curveBase) / (1 - m.curveBase);
   eng::Vec3 v = m.from + (m.to - m.from) * e;
   // Only the requested axes are written, so other code may move the rest.
-  eng::Vec3 now = current(m);
+  eng::Vec3 now = seen ? *seen : current(m);
   for (int i = 0; i < 3; ++i)
     if (m.axes & (1 << i)) setAxis(now, i, axis(v, i));
   m.written = now;
@@ -243,10 +245,9 @@ void Tweens::Impl::apply(uint32_t slot, float curveT) {
 // tween goes on from where the object now is instead of jumping back onto
 // its own path. A single leg heads on to its target, at its speed when it
 // was asked for one; a loop carries the move along, so its swing keeps its size.
-void Tweens::Impl::rebaseIfMoved(uint32_t slot) {
+void Tweens::Impl::rebaseIfMoved(uint32_t slot, eng::Vec3 now) {
   Motion& m = motions[slot];
-  if (!m.wrote || m.kind == Kind::Shake) return;
-  const eng::Vec3 now = current(m);
+  if (!m.wrote) return;
   eng::Vec3 moved{};
   bool any = false;
   for (int i = 0; i < 3; ++i)
@@ -304,16 +305,21 @@ void Tweens::Impl::fireCallback(uint32_t slot) {
 
 void Tweens::Impl::advance(uint32_t slot, double dt) {
   Motion* m = &motions[slot];
+  eng::Vec3 seen;
+  bool fresh = false;  // `seen` still holds: no leg ended and nothing ran since it was read
   if (!m->begun) {
     m->delayLeft -= dt;
     if (m->delayLeft > kTimeSlack) return;
     dt = std::max(0.0, -m->delayLeft);
     begin(slot);
-  } else {
-    rebaseIfMoved(slot);
+  } else if (m->kind != Kind::Shake) {
+    seen = current(*m);
+    rebaseIfMoved(slot, seen);
+    fresh = true;
   }
   m->legTime += dt;
   for (int legs = 0; m->legTime + kTimeSlack >= m->duration; ++legs) {
+    fresh = false;
     applyLegEnd(slot);
     bool zeroLength = m->duration <= 0;  // a looping tween of no length would call back forever
     if (m->loop == Loop::None || zeroLength) {
@@ -335,7 +341,7 @@ void Tweens::Impl::advance(uint32_t slot, double dt) {
   }
   float f = static_cast<float>(m->legTime / m->duration);
   // The way back runs the curve mirrored in time.
-  apply(slot, m->returning ? 1 - f : f);
+  apply(slot, m->returning ? 1 - f : f, fresh ? &seen : nullptr);
 }
 
 // ---------------------------------------------------------------- Tweens
