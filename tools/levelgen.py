@@ -121,11 +121,14 @@ def level_scene(n, L):
     objects.append(obj("wall_left", [-4.75, 0, 23], [sprite("pool", "pool_wall")]))
     objects.append(obj("wall_right", [14.35, 0, 23], [sprite("pool", "pool_wall")]))
 
-    # Solid pool: floor and end walls keep the dolphin in.
-    objects.append(obj("floor", [4.75, -3.85, 0], [{"type": "BoxCollider", "size": [22, 0.5, 1]}]))
-    objects.append(obj("end_left", [-4.9, 0, 0], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
-    objects.append(obj("end_right", [14.45, 0, 0], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
-    objects.append(obj("box2", [4.75, 3.6, 0], [{"type": "BoxCollider", "size": [22, 0.4, 1]}]))
+    # Solid pool: floor and end walls keep the dolphin in. Every collider of the
+    # pool stands at the dolphin's depth or behind it, so that a press anywhere
+    # on the pool lands on the steering area "Bg" in front (and only the
+    # controls, nearer still, come before it).
+    objects.append(obj("floor", [4.75, -3.85, d], [{"type": "BoxCollider", "size": [22, 0.5, 1]}]))
+    objects.append(obj("end_left", [-4.9, 0, d], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
+    objects.append(obj("end_right", [14.45, 0, d], [{"type": "BoxCollider", "size": [0.5, 12, 1]}]))
+    objects.append(obj("box2", [4.75, 3.6, d], [{"type": "BoxCollider", "size": [22, 0.4, 1]}]))
 
     # The dolphin, its bubbles and its marker for the water surface.
     objects.append(obj("fish", [L.get("start", -2.0), -2.75, d], [
@@ -144,10 +147,10 @@ def level_scene(n, L):
                                                          {"type": "BoxCollider", "size": [22, 8, 0.2],
                                                           "isTrigger": True}]))
     # The leap trigger: a strip under the surface that hands the dolphin to gravity.
-    objects.append(obj("box", [4.75, -0.95, 0], [dict(track), {"type": "BoxCollider", "size": [22, 0.2, 1],
+    objects.append(obj("box", [4.75, -0.95, d], [dict(track), {"type": "BoxCollider", "size": [22, 0.2, 1],
                                                                 "isTrigger": True}]))
     # The water surface and its splashes.
-    objects.append(obj("water_line", [4.75, -0.02, 0], [
+    objects.append(obj("water_line", [4.75, -0.02, d], [
         {"type": "BoxCollider2D", "size": [22, 0.1], "isTrigger": True},
         {"type": "check_fish", "fishmovement": "Main", "splash1_out": "splash_out", "splash2_in": "splash_in",
          "rain_effect": "rain", "jumpsound": "jump_snd", "levelaction": 0 if test else n}]))
@@ -243,50 +246,51 @@ LOOKS[0] = LOOKS[1]
 # the camera changes band (x = 3 and 7.98): a dolphin at a task, or drifting
 # a little after a leap, never sets the camera swinging between two bands;
 # and none lies where the dolphin starts, which would take it before the
-# level's counters are reset. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
+# level's counters are reset. No bumper stands where the stage bound at
+# x = 13.51 holds the dolphin: pinned there, it would rest on the bumper's slope. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
 LEVELS = {
     1: dict(speed=2.5, jump=7.5,
             balls=[("ball_1", -0.5, -2.0), ("ball_2", 1.6, -1.9), ("ball_3", 4.6, 0.25)],
             hoop_y=1.33, hoops=[("tube_1", 6.3), ("tube_2", 9.6), ("tube_3", 11.8)],
-            bumpers=[("stop_1", "stop", 12.9, -2.5)]),
+            bumpers=[("stop_1", "stop", 12.2, -2.5)]),
     2: dict(speed=2.5, jump=7.5,
             balls=[("ball_1", -1.0, -1.9), ("ball_2", 1.5, -2.3), ("ball_3", 4.4, 0.25), ("ball_4", 6.0, -1.8),
                    ("ball_5", 10.2, 0.3)],
             hoop_y=1.33, hoops=[("tube_1", 5.3), ("tube_2", 11.6)],
-            bumpers=[("stop_1", "stop", 3.3, -2.6), ("edge_1", "edge", 13.2, -2.7)]),
+            bumpers=[("stop_1", "stop", 3.3, -2.6), ("edge_1", "edge", 12.5, -2.7)]),
     3: dict(speed=2.6, jump=7.6,
             balls=[("ball_1", -1.2, -2.1), ("ball_2", 1.0, -1.8), ("ball_3", 4.6, -2.3), ("ball_4", 6.2, 0.3),
                    ("ball_5", 9.8, 1.2)],
             hoop_y=1.43, hoops=[("tube_1", 5.4), ("tube_2", 12.0)],
-            bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 13.3, -2.5)]),
+            bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 12.3, -2.5)]),
     4: dict(speed=2.6, jump=7.8,
             balls=[("ball_1", -1.5, -2.0), ("ball_2", 0.8, 0.3), ("ball_3", 1.8, -2.2), ("ball_4", 5.0, -1.8),
-                   ("ball_5", 6.4, 0.35), ("ball_6", 12.4, -2.0)],
+                   ("ball_5", 6.4, 0.35), ("ball_6", 13.0, -2.0)],
             hoop_y=1.62, hoops=[("tube_1", -3.0), ("tube_2", 10.0)],
-            bumpers=[("stop_1", "stop", 7.6, -2.5), ("edge_1", "edge", 13.3, -2.75)]),
+            bumpers=[("stop_1", "stop", 7.6, -2.5), ("edge_1", "edge", 12.5, -2.75)]),
     5: dict(speed=2.7, jump=7.8,
             balls=[("ball_1", -0.9, -2.3), ("ball_2", 0.4, -1.8), ("ball_3", 1.8, 0.3), ("ball_4", 4.8, -2.1),
                    ("ball_5", 6.4, 1.1), ("ball_6", 11.6, -1.9)],
             hoop_y=1.62, hoops=[("tube_1", -0.7), ("tube_2", 5.6), ("tube_3", 9.4), ("tube_4", 12.6)],
-            bumpers=[("jumper_1", "jumper", 8.2, -2.95), ("edge_1", "edge", 13.3, -2.75)]),
+            bumpers=[("jumper_1", "jumper", 8.2, -2.95), ("edge_1", "edge", 3.2, -2.75)]),
     6: dict(speed=2.8, jump=7.8,
             balls=[("ball_1", -1.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.4, -2.3), ("ball_4", -3.2, -1.8),
-                   ("ball_5", 4.4, 0.35), ("ball_6", 6.4, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 12.8, -2.0)],
+                   ("ball_5", 4.4, 0.35), ("ball_6", 6.4, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 13.1, -2.0)],
             hoop_y=1.62, hoops=[("tube_1", 0.9), ("tube_2", 5.4), ("tube_3", 9.4), ("tube_4", 11.6)],
             bumpers=[("jumper_1", "jumper", 7.4, -2.95), ("stop_1", "stop", 3.2, -2.5),
-                     ("edge_1", "edge", 13.3, -2.75)]),
+                     ("edge_1", "edge", 12.5, -2.75)]),
     7: dict(speed=2.8, jump=7.8,
             balls=[("ball_2", -1.0, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 1.8, -1.8), ("ball_5", 4.6, -2.3),
                    ("ball_6", 6.4, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 12.4, 1.1)],
             hoop_y=1.62, hoops=[("tube_2", 5.4), ("tube_3", 11.0)],
             bumpers=[("jumper_1", "jumper", 8.4, -2.95), ("stop_1", "stop", 3.3, -2.5),
-                     ("edge_1", "edge", 13.3, -2.75)]),
+                     ("edge_1", "edge", 12.5, -2.75)]),
     8: dict(speed=3.0, jump=7.8, start=-2.0,
             balls=[("ball_2", -1.4, -2.0), ("ball_6", 1.2, 0.3), ("ball_7", 4.5, -2.2), ("ball_2a", 6.5, -1.9),
-                   ("ball_6a", 9.8, 0.35), ("ball_7a", 12.6, -2.1)],
+                   ("ball_6a", 9.8, 0.35), ("ball_7a", 13.1, -2.1)],
             hoop_y=1.62, hoops=[("tube_1", 5.5), ("tube_2", 11.2)],
             bumpers=[("jumper_1", "jumper", 7.5, -2.95), ("stop_1", "stop", 2.6, -2.5),
-                     ("edge_1", "edge", 13.3, -2.75)]),
+                     ("edge_1", "edge", 12.5, -2.75)]),
 }
 
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/camera.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
@@ -229,6 +230,32 @@ TEST_F(LevelTest, ArrowKeysAndSpaceDoWhatTheOnScreenControlsDo) {
   frames(1);
   EXPECT_TRUE(e().log().contains("Dddd !"));
   EXPECT_TRUE(c.goging_up_or_down);
+}
+
+// A child presses wherever the dolphin should go: on a ball, a hoop, a coral,
+// the surface, the leap strip or the floor. Every such press lands on the
+// steering area, in every level.
+TEST_F(LevelTest, APressAnywhereOnThePoolLandsOnTheSteeringArea) {
+  for (const char* scene : {"Level_1", "Level_2", "Level_3", "Level_4", "Level_5", "Level_6", "Level_7", "Level_8",
+                            "Level_1_Test"}) {
+    makeEngine();
+    load(scene);
+    auto* cam = obj("StageCamera").get<eng::Camera>();
+    std::vector<eng::GameObject*> under = e().findAllWithTag("ball");
+    for (const char* tag : {"tube", "stop", "edge", "jumper"})
+      for (eng::GameObject* o : e().findAllWithTag(tag)) under.push_back(o);
+    for (const char* name : {"box", "water_line", "floor", "fish"}) under.push_back(&obj(name));
+    for (eng::GameObject* o : under) {
+      eng::Vec3 p = o->position();
+      if (std::string(o->name()) == "floor") p.y = -3.55f;  // its top edge, still above the controls' deck
+      obj("StageCamera").setPosition({std::clamp(p.x, 0.0f, 9.57f), obj("StageCamera").position().y,
+                                      obj("StageCamera").position().z});
+      eng::Vec3 screen = cam->worldToScreen({p.x, p.y, 0});
+      eng::GameObject* hit = e().pick({screen.x, screen.y});
+      ASSERT_NE(hit, nullptr) << scene << " " << o->name();
+      EXPECT_EQ(hit->name(), "Bg") << scene << ": a press on " << o->name();
+    }
+  }
 }
 
 }  // namespace gametest

@@ -210,7 +210,7 @@ TEST_F(TaskTest, BumpersNeverHoldTheDolphinOnTop) {
     const char* bumper;
   };
   for (Case c : {Case{"Level_2", "stop_1"}, Case{"Level_2", "edge_1"}, Case{"Level_3", "jumper"},
-                 Case{"Level_6", "stop_1"}}) {
+                 Case{"Level_6", "stop_1"}, Case{"Level_1", "stop_1"}}) {
     makeEngine();
     load(c.scene);
     // The pushes take their sideways part from the last release, mid-screen here.
@@ -283,6 +283,22 @@ TEST_F(TaskTest, ALeapThroughAKeptHoopCountsOnceAndLeavesNothingDrawn) {
       EXPECT_EQ(o->get<s2d::Sprite>(), nullptr) << c.scene;
       o = o->children().empty() ? nullptr : o->children().front();
     }
+  }
+}
+
+// Held at the right stage bound, a falling dolphin finds nothing to rest on.
+TEST_F(TaskTest, ADolphinPinnedAtTheRightBoundFallsBackIntoTheWater) {
+  for (int n = 1; n <= 8; ++n) {
+    makeEngine();
+    load("Level_" + std::to_string(n));
+    eng::GameObject& fish = obj("fish");
+    tween::tweens(e()).stop(fish);
+    fish.setPosition({13.51f, -1.4f, fish.position().z});
+    TaskTracker& box = tracker("box");
+    box.onTriggerEnter(fish);
+    int frame = 0;
+    while (box.is_grnd && frame < 300) frames(1), ++frame;
+    EXPECT_FALSE(box.is_grnd) << n << " held at y " << fish.position().y;
   }
 }
 
