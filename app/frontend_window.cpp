@@ -10,6 +10,7 @@
 #include "app/frontend.h"
 #include "engine/engine.h"
 #include "engine/net/curl/curl_http.h"
+#include "engine/platform/sdl/sdl_platform.h"
 #include "sprite2d/render/offscreen.h"
 #include "sprite2d/render/renderer.h"
 
@@ -266,6 +267,7 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
   bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  engine.setPlatform(std::make_unique<eng::SdlPlatform>(engine.log()));
   engine.setHttpClient(eng::makeCurlHttpClient(engine));
   return std::make_unique<WindowFrontEnd>(engine, w, r, software);
 }

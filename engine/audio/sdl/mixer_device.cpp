@@ -1,4 +1,4 @@
-#include "engine/audio/mixer_device.h"
+#include "engine/audio/sdl/mixer_device.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -32,6 +32,9 @@ std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
     return nullptr;
   }
   int allocated = Mix_AllocateChannels(kChannels);
+  // A paused channel is stamped with SDL's tick count, and a stamp of 0 reads
+  // as "not paused": a focus loss in SDL's first millisecond would be lost.
+  if (SDL_GetTicks64() == 0) SDL_Delay(1);
   return std::unique_ptr<MixerDevice>(new MixerDevice(AudioFormat{format, channels, rate}, allocated));
 }
 
