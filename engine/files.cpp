@@ -16,6 +16,20 @@ namespace {
 std::string failure(const std::string& what, const fs::path& file, int err) {
   return what + " " + file.string() + ": " + std::strerror(err);
 }
+
+/// Writes everything; 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes) {
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
 }  // namespace
 
 ReadResult readRegularFile(const fs::path& file, size_t maxBytes, std::string* text, std::string* error) {
@@ -117,20 +131,30 @@ bool ReplacementFile::write(std::string_view bytes, std::string* error) {
     *error = "nothing open to write";
     return false;
   }
-  const char* at = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = failure("can't write", target_, n < 0 ? errno : ENOSPC);
-      discard();
-      return false;
-    }
-    at += n;
-    left -= static_cast<size_t>(n);
+  if (int err = writeAll(fd_, bytes)) {
+    *error = failure("can't write", target_, err);
+    discard();
+    return false;
   }
   return true;
+}
+
+NewFile writeNewFile(const fs::path& file, std::string_view bytes, std::string* error) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return NewFile::Exists;
+    *error = failure("can't create", file, errno);
+    return NewFile::Failed;
+  }
+  int err = writeAll(fd, bytes);
+  if (!err && ::fdatasync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (err) {
+    ::unlink(file.c_str());
+    *error = failure("can't write", file, err);
+    return NewFile::Failed;
+  }
+  return NewFile::Written;
 }
 
 bool ReplacementFile::commit(bool durable, std::string* error) {

@@ -42,6 +42,12 @@ class ReplacementFile {
   std::filesystem::path target_, temp_;
 };
 
+enum class NewFile { Written, Exists, Failed };
+
+/// Writes `bytes` to a file that must not exist yet (created exclusively,
+/// synced). On failure nothing is left and *error says why.
+NewFile writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string* error);
+
 /// Writes `bytes` as the new `target` through a ReplacementFile.
 bool replaceFile(const std::filesystem::path& target, std::string_view bytes, bool durable, std::string* error);
 

@@ -1,9 +1,5 @@
 #include "engine/prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -93,34 +89,11 @@ bool Prefs::keepAside(const std::string& text, std::string* aside) {
   for (int n = 1; n < 1000; ++n) {
     fs::path path = file_;
     path += ".damaged-" + std::to_string(n);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      *aside = std::strerror(errno);
-      return false;
+    switch (writeNewFile(path, text, aside)) {
+      case NewFile::Exists: continue;
+      case NewFile::Failed: return false;
+      case NewFile::Written: *aside = path.string(); return true;
     }
-    const char* at = text.data();
-    size_t left = text.size();
-    bool ok = true;
-    while (ok && left > 0) {
-      ssize_t w = ::write(fd, at, left);
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) {
-        at += w;
-        left -= static_cast<size_t>(w);
-      }
-    }
-    int err = ok ? 0 : errno;
-    if (ok && ::fdatasync(fd) != 0) ok = false, err = errno;
-    ::close(fd);
-    if (!ok) {
-      ::unlink(path.c_str());
-      *aside = std::strerror(err ? err : ENOSPC);
-      return false;
-    }
-    *aside = path.string();
-    return true;
   }
   *aside = "too many damaged copies beside it";
   return false;
