@@ -1,5 +1,6 @@
 // A cold start of the game binary, headless: it loads the gallery scene
-// (every atlas of the game), runs one frame and writes its screenshot. Wall
+// (every atlas of the game), or the main menu, runs one frame and writes its
+// screenshot. Wall
 // time and peak memory of the child process; the same start without the
 // screenshot shows what the drawing adds.
 #include <benchmark/benchmark.h>
@@ -58,7 +59,8 @@ Run spawnGame(const std::vector<std::string>& args) {
   return r;
 }
 
-void coldStart(benchmark::State& state, bool screenshot) {
+/// `scene` empty: where the game opens, the main menu.
+void coldStart(benchmark::State& state, bool screenshot, const std::string& scene = "Gallery") {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   fs::path dir = fs::temp_directory_path() / ("dolphin-cold-" + std::to_string(getpid()));
@@ -68,7 +70,9 @@ void coldStart(benchmark::State& state, bool screenshot) {
   long peak = 0;
   std::vector<double> times;
   for (auto _ : state) {
-    Run r = spawnGame({"--headless", "--scene", "Gallery", "--data", dir.string(), "--script", script.string()});
+    std::vector<std::string> args = {"--headless", "--data", dir.string(), "--script", script.string()};
+    if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
+    Run r = spawnGame(args);
     if (r.status != 0) {
       state.SkipWithError(("the game did not run: " + gameBinary().string()).c_str());
       break;
@@ -91,5 +95,9 @@ BENCHMARK(BM_ColdStartGalleryScreenshot)->UseManualTime()->Unit(benchmark::kMill
 
 void BM_ColdStartGalleryNoDrawing(benchmark::State& state) { coldStart(state, false); }
 BENCHMARK(BM_ColdStartGalleryNoDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first drawn frame of the main menu, as a player's launch shows it.
+void BM_ColdStartMainMenuFirstFrame(benchmark::State& state) { coldStart(state, true, ""); }
+BENCHMARK(BM_ColdStartMainMenuFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -30,10 +30,16 @@ TEST(Platform, WithoutAFrontEndLinksAreLoggedAndSoundIsSilent) {
   EXPECT_FALSE(engine.system<eng::AudioSystem>().hasDevice());
 }
 
+struct OpenGate : eng::GrownUpGate {
+  void ask(std::function<void()> passed) override { passed(); }
+};
+
 TEST(Platform, LinksAndQuitReachTheFrontEndsPlatform) {
   eng::Engine engine;
   RecordingPlatform platform;
+  OpenGate gate;
   engine.setPlatform(&platform);
+  engine.setGrownUpGate(&gate);
   engine.leaveGame("https://example.org/app");
   engine.leaveGame("intent://example.org/app");
   engine.quit();
