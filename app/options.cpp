@@ -41,6 +41,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--feed") {
       if (!value(v)) return std::nullopt;
       o.feed = v;
+    } else if (a == "--ads") {
+      if (!value(v)) return std::nullopt;
+      if (!(v.starts_with("http://") || v.starts_with("https://"))) {
+        *error = "--ads needs an http or https address, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.ads = v;
     } else if (a == "--frames") {
       long n = 0;
       if (!value(v)) return std::nullopt;
@@ -75,6 +82,7 @@ std::string usage() {
          "  --seed N        seed of the random source\n"
          "  --offline       the network counts as unreachable\n"
          "  --feed URL      address of the cross-promotion feed\n"
+         "  --ads URL       address of the test ad server (default: the local one tools/play.sh starts)\n"
          "  --help, --version\n";
 }
 

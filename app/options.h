@@ -16,6 +16,7 @@ struct Options {
   std::optional<uint64_t> seed;
   bool offline = false;
   std::optional<std::string> feed;
+  std::optional<std::string> ads;
   bool help = false;
   bool version = false;
 };

@@ -1,7 +1,8 @@
 // Every replay's whole output pinned by a stored digest: a change anywhere in
 // the game's logic that shows in a printed line (log lines, saved keys, the
 // dolphin's position after every step of the script) fails here, naming the
-// replay. Rewrite the stored digests on purpose with the README's command.
+// replay. Replays run offline here. Rewrite the stored digests on purpose
+// with the README's command.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,7 +99,9 @@ TEST_P(ReplayDigest, OutputIsAsStored) {
   script << in.rdbuf();
   testing_support::TempDir dir;
   dir.write("run.txt", traced(script.str()));
-  std::vector<std::string> args{"--headless", "--seed", "1"};
+  // Offline: a request's answer would otherwise land in whichever frame the
+  // network took, and nothing here may depend on what listens on this machine.
+  std::vector<std::string> args{"--headless", "--seed", "1", "--offline"};
   if (auto scene = startScene(name); !scene.empty()) args.insert(args.end(), {"--scene", scene});
   args.insert(args.end(), {"--data", (dir.path() / "data").string(), "--script", (dir.path() / "run.txt").string()});
   testing_support::ProcessResult r = testing_support::runDolphin(args, dir.path());
