@@ -5,6 +5,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "gameplay/level_stars.h"
 #include "tween/tween.h"
 
 namespace game {
@@ -222,6 +223,7 @@ void LevelController::closingSequence() {
   }
   if (eng::GameObject* next = find_("next")) engine().destroy(*next);
   GameManager::Instance(engine()).played_level = "Level_8";
+  celebrate(engine(), find_);
 }
 
 void LevelController::change_collider_scale() {
