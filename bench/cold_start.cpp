@@ -4,10 +4,6 @@
 // time and peak memory of the child process; the same start without the
 // screenshot shows what the drawing adds.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,47 +13,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The game binary beside this one's folder: <build>/bench/bench_cold_start → <build>/dolphin.
-fs::path gameBinary() {
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "dolphin";
-}
-
-struct Run {
-  double seconds = 0;
-  long peakKb = 0;
-  int status = -1;
-};
-
-Run spawnGame(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string bin = gameBinary().string();
-  argv.push_back(bin.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  Run r;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, bin.c_str(), &quiet, nullptr, argv.data(), environ) != 0) return r;
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peakKb = usage.ru_maxrss;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  posix_spawn_file_actions_destroy(&quiet);
-  return r;
-}
+using bench_support::gameBinary;
+using bench_support::Run;
+using bench_support::spawnGame;
 
 /// `scene` empty: where the game opens, the main menu.
 void coldStart(benchmark::State& state, bool screenshot, const std::string& scene = "Gallery") {

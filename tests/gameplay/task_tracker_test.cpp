@@ -260,7 +260,7 @@ TEST_F(TaskTest, ALeapThroughAKeptHoopCountsOnceAndLeavesNothingDrawn) {
   struct Case {
     const char* scene;
     const char* hoop;
-    int level;  // its task counter: jump_count_1, jump_count_4a, jump_count_7a
+    int level;  // its completion counter: jump_count_1, jump_count_4a, jump_count_7a
   };
   for (Case c : {Case{"Level_1", "tube_2", 1}, Case{"Level_4", "tube_2", 4}, Case{"Level_7", "tube_3", 7}}) {
     makeEngine();
