@@ -1,5 +1,10 @@
 #include "engine/registry.h"
 
+#include <type_traits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace eng {
@@ -60,6 +65,65 @@ void from_json(const nlohmann::json& j, ObjectRef& r) {
   r.name = j.get<std::string>();
   r.id = 0;
 }
+
+template <class I>
+I wholeNumber(const nlohmann::json& j, I lo, I hi) {
+  auto range = [&] { return "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi); };
+  if (j.is_number_unsigned()) {
+    auto v = j.get<uint64_t>();
+    if (std::cmp_less(v, lo) || std::cmp_greater(v, hi)) throw SettingError(range());
+    return static_cast<I>(v);
+  }
+  if (j.is_number_integer()) {
+    auto v = j.get<int64_t>();
+    if (std::cmp_less(v, lo) || std::cmp_greater(v, hi)) throw SettingError(range());
+    return static_cast<I>(v);
+  }
+  throw SettingError(range() + ", not " + (j.is_number() ? j.dump() : std::string(j.type_name())));
+}
+
+template int wholeNumber(const nlohmann::json&, int, int);
+template unsigned wholeNumber(const nlohmann::json&, unsigned, unsigned);
+template long wholeNumber(const nlohmann::json&, long, long);
+template unsigned long wholeNumber(const nlohmann::json&, unsigned long, unsigned long);
+template long long wholeNumber(const nlohmann::json&, long long, long long);
+
+template <class M>
+void readSetting(const nlohmann::json& j, M& field) {
+  // Integers take only whole numbers in range; the library would cut 2.7 to 2.
+  if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
+    field = wholeNumber<M>(j);
+  } else if constexpr (std::is_same_v<M, std::vector<int>>) {
+    if (!j.is_array()) throw SettingError("expected an array of whole numbers");
+    std::vector<int> out;
+    for (auto& v : j) out.push_back(wholeNumber<int>(v));
+    field = std::move(out);
+  } else {
+    field = j.get<M>();
+  }
+}
+
+// The field types settings have; a link error naming readSetting<T> means a
+// setting of a new type: add it here.
+template void readSetting(const nlohmann::json&, bool&);
+template void readSetting(const nlohmann::json&, int&);
+template void readSetting(const nlohmann::json&, unsigned&);
+template void readSetting(const nlohmann::json&, long&);
+template void readSetting(const nlohmann::json&, unsigned long&);
+template void readSetting(const nlohmann::json&, long long&);
+template void readSetting(const nlohmann::json&, float&);
+template void readSetting(const nlohmann::json&, double&);
+template void readSetting(const nlohmann::json&, std::string&);
+template void readSetting(const nlohmann::json&, Vec2&);
+template void readSetting(const nlohmann::json&, Vec3&);
+template void readSetting(const nlohmann::json&, Color&);
+template void readSetting(const nlohmann::json&, ObjectRef&);
+template void readSetting(const nlohmann::json&, std::vector<int>&);
+template void readSetting(const nlohmann::json&, std::vector<float>&);
+template void readSetting(const nlohmann::json&, std::vector<std::string>&);
+template void readSetting(const nlohmann::json&, std::vector<Vec2>&);
+template void readSetting(const nlohmann::json&, std::vector<Vec3>&);
+template void readSetting(const nlohmann::json&, std::vector<ObjectRef>&);
 
 GameObject* ObjectRef::get(Engine& engine) const {
   if (id) return engine.resolve(id);

@@ -9,11 +9,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
@@ -41,26 +39,20 @@ struct SettingError : std::runtime_error {
 /// A whole number of type I from a setting's value, within [lo, hi]: a
 /// fraction, a value out of range or anything but a number is a SettingError
 /// (converting it anyway would cut 2.7 to 2 and make 1e19 undefined).
+/// Defined in registry.cpp for int, unsigned, long, unsigned long and long long.
 template <class I>
-I wholeNumber(const nlohmann::json& j, I lo = std::numeric_limits<I>::min(), I hi = std::numeric_limits<I>::max()) {
-  auto range = [&] { return "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi); };
-  if (j.is_number_unsigned()) {
-    auto v = j.get<uint64_t>();
-    if (std::cmp_less(v, lo) || std::cmp_greater(v, hi)) throw SettingError(range());
-    return static_cast<I>(v);
-  }
-  if (j.is_number_integer()) {
-    auto v = j.get<int64_t>();
-    if (std::cmp_less(v, lo) || std::cmp_greater(v, hi)) throw SettingError(range());
-    return static_cast<I>(v);
-  }
-  throw SettingError(range() + ", not " + (j.is_number() ? j.dump() : std::string(j.type_name())));
-}
+I wholeNumber(const nlohmann::json& j, I lo = std::numeric_limits<I>::min(), I hi = std::numeric_limits<I>::max());
 
 void from_json(const nlohmann::json& j, Vec2& v);
 void from_json(const nlohmann::json& j, Vec3& v);
 void from_json(const nlohmann::json& j, Color& c);
 void from_json(const nlohmann::json& j, ObjectRef& r);
+
+/// Converts a setting's JSON value into its field (throws for a wrong shape).
+/// Defined in registry.cpp for the field types settings use, so a behaviour
+/// file need not compile the JSON library: a new field type adds one line there.
+template <class M>
+void readSetting(const nlohmann::json& j, M& field);
 
 struct TypeInfo {
   std::string name;
@@ -80,10 +72,7 @@ class TypeBuilder {
   template <class M>
   TypeBuilder& setting(const std::string& name, M T::*field) {
     info_.settings[name] = [field](Behaviour& b, const nlohmann::json& j) {
-      if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>)
-        static_cast<T&>(b).*field = wholeNumber<M>(j);
-      else
-        static_cast<T&>(b).*field = j.get<M>();
+      readSetting(j, static_cast<T&>(b).*field);
     };
     if constexpr (std::is_same_v<M, ObjectRef>)
       info_.refs.push_back([field](Behaviour& b) { return &(static_cast<T&>(b).*field); });
