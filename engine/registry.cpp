@@ -93,11 +93,6 @@ void readSetting(const nlohmann::json& j, M& field) {
   // Integers take only whole numbers in range; the library would cut 2.7 to 2.
   if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
     field = wholeNumber<M>(j);
-  } else if constexpr (std::is_same_v<M, std::vector<int>>) {
-    if (!j.is_array()) throw SettingError("expected an array of whole numbers");
-    std::vector<int> out;
-    for (auto& v : j) out.push_back(wholeNumber<int>(v));
-    field = std::move(out);
   } else {
     field = j.get<M>();
   }
