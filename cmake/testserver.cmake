@@ -6,7 +6,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(Threads REQUIRED)
 
 set(DOLPHIN_TESTADS_DIR "${DOLPHIN_COOKED_DIR}/testads")
-add_library(dolphin_testserver STATIC tools/testserver/server.cpp tools/testserver/ad_routes.cpp)
+add_library(dolphin_testserver STATIC tools/testserver/server.cpp tools/testserver/ad_routes.cpp
+  tools/testserver/format_routes.cpp)
 target_include_directories(dolphin_testserver PUBLIC "${CMAKE_SOURCE_DIR}")
 target_link_libraries(dolphin_testserver PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
 target_compile_definitions(dolphin_testserver PRIVATE DOLPHIN_TESTADS_DIR="${DOLPHIN_TESTADS_DIR}")

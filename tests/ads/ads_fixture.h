@@ -47,7 +47,12 @@ class AdsTest : public ::testing::Test {
     nlohmann::json manager = {{"type", "MobAdsNetwork"},
                               {"PackageName", "com.example.kids"},
                               {"InterstitialIds", {"int-1", "int-2", "int-3"}},
-                              {"customBannerUsed", false}};
+                              {"customBannerUsed", false},
+                              // Each test turns on the formats it is about.
+                              {"rewardedAdUsed", false},
+                              {"rewardedInterstitialUsed", false},
+                              {"appOpenAdUsed", false},
+                              {"nativeAdUsed", false}};
     for (auto& [k, v] : settings.items()) manager[k] = v;
     nlohmann::json scene = {{"objects", {{{"name", "AdsManager"}, {"components", {manager}}}}}};
     engine->loadSceneFromJson(sceneName, scene, sceneName + ".json");
