@@ -302,6 +302,7 @@ BannerStatus parseStatus(const nlohmann::json& j) {
 }  // namespace
 
 void registerAds(eng::Registry& registry) {
+  registerPlacements(registry);
   auto type = registry.add<MobAdsNetwork>("MobAdsNetwork");
   MobAdsNetwork::registerMoreFormats(type);
   type

@@ -151,5 +151,7 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
 };
 
 void registerAds(eng::Registry& registry);
+/// The placement scripts (placements.cpp).
+void registerPlacements(eng::Registry& registry);
 
 }  // namespace ads
