@@ -59,4 +59,9 @@ void LoadingAd::update() {
   }
 }
 
+void LoadingAd::onDestroy() {
+  // Left with its scene before the bar was full: the next scene must not stand still for ever.
+  if (ok) engine().time().timeScale = 1;
+}
+
 }  // namespace ads

@@ -21,6 +21,7 @@ class LoadingAd : public eng::Behaviour {
   void onEnable() override;
   void start() override;
   void update() override;
+  void onDestroy() override;
 
  private:
   void setBarWidth(float width);

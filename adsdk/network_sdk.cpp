@@ -122,6 +122,9 @@ NetworkSdk::~NetworkSdk() {
   for (auto& [ticket, id] : httpOf_) engine_.http().cancel(id);
   for (uint64_t id : starts_) engine_.http().cancel(id);
   for (uint64_t id : images_) engine_.http().cancel(id);
+  httpOf_.clear();
+  images_.clear();
+  shown_.clear();  // their destructors may still ask this SDK to cancel
 }
 
 void NetworkSdk::initialize(std::function<void(const InitializationStatus&)> done) {

@@ -90,13 +90,17 @@ TEST_F(PlacementsTest, LoadingAdHoldsTheGameForItsWholeBarAndAsksOnce) {
   EXPECT_EQ(engine->time().timeScale, 1.f);
 }
 
-TEST_F(PlacementsTest, LoadingAdOfflineShowsTheOfflineContent) {
+TEST_F(PlacementsTest, LoadingAdOfflineShowsTheOfflineContentAndLeftHalfWayLetsTheNextSceneRun) {
   boot();
   engine->setNetworkReachable(false);
   loadScene("Loading", loadingOverlay());
   step(1.0 / 60);
   EXPECT_TRUE(engine->findAny("loading")->activeSelf());
   EXPECT_FALSE(engine->findAny("loadingad")->activeSelf());
+  frames(60);
+  engine->loadSceneNow("Selection");
+  frames(1);
+  EXPECT_EQ(engine->time().timeScale, 1.f);
 }
 
 TEST_F(PlacementsTest, OnlyTheFirstRewardedVideoLoadsAndItsRewardNamesTheFirstScene) {
@@ -160,7 +164,9 @@ TEST_F(AdsTest, AdsTestPutsEveryFormatOnScreenFromItsControls) {
   auto shot = [&](const std::string& name, const char* view) {
     EXPECT_NE(drawn(view), nullptr) << name;
     frame->draw(*engine);
-    if (shots) EXPECT_TRUE(frame->save((std::filesystem::path(shots) / (name + ".png")).string(), &error)) << error;
+    if (shots) {
+      EXPECT_TRUE(frame->save((std::filesystem::path(shots) / (name + ".png")).string(), &error)) << error;
+    }
   };
   tap("BtnShowBanner");
   tap("BtnShowCustomBanner");
