@@ -30,6 +30,8 @@ class AdsTest : public ::testing::Test {
     routes.registerOn(server.routes());
     EXPECT_TRUE(server.start());
   }
+  // Stopped before the routes go: a request still in flight must not reach them.
+  ~AdsTest() override { server.stop(); }
 
   /// An engine pointed at `url` (default: the test's server); no scene yet.
   eng::Engine& boot(const std::string& url = "", double timeout = 5) {

@@ -261,9 +261,13 @@ TEST_P(FailingFormat, TakesItsFailurePathAndTheGameGoesOn) {
   boot();
   managerWith(f.flag, {{"rewardedAdUsed", true}, {"rewardedInterstitialUsed", true}, {"appOpenAdUsed", true}});
   ASSERT_TRUE(until([&] { return adRequests(f.unit) >= 1; }));
-  if (f.line) ASSERT_TRUE(untilLogged(f.line));
+  if (f.line) {
+    ASSERT_TRUE(untilLogged(f.line));
+  }
   const bool rewardedFails = std::string(f.unit) == "test-rewarded";
-  if (!rewardedFails) ASSERT_TRUE(untilLogged("RewardedAdLoaded event received"));
+  if (!rewardedFails) {
+    ASSERT_TRUE(untilLogged("RewardedAdLoaded event received"));
+  }
   frames(60);
   ads::MobAdsNetwork& m = manager();
   m.ShowRewardedInterstitialAd();

@@ -149,6 +149,7 @@ TEST_F(AdsTest, AdsTestPutsEveryFormatOnScreenFromItsControls) {
   auto* m = &manager();
   ASSERT_TRUE(until([&] { return m->rewardedInterstitialAd && m->OpenAppAd && m->interstitial && m->interstitial->isLoaded(); }));
   ASSERT_TRUE(untilLogged("RewardedAdLoaded event received", 2));  // the manager's and the placement's
+  ASSERT_TRUE(untilLogged("HandleAdLoaded event received", 2));     // both banners, hidden as the scene wishes
   std::string error;
   auto frame = s2d::Offscreen::create(&error);
   ASSERT_TRUE(frame) << error;
