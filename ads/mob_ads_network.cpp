@@ -64,7 +64,8 @@ void MobAdsNetwork::awake() {
   }
   shared.instance = this;
   engine().dontDestroyOnLoad(object());
-  engine().setAds(this);
+  // An ad host someone else set (a test's stand-in) keeps its place.
+  if (!engine().ads()) engine().setAds(this);
 }
 
 void MobAdsNetwork::onDestroy() {

@@ -2,8 +2,9 @@
 
 #include "adsdk/views.h"
 #include "ads/mob_ads_network.h"
-#include "flow/scene_link.h"
+#include "flow/flow.h"
 #include "gameplay/gameplay.h"
+#include "promo/promo.h"
 
 #include "effects/effects.h"
 
@@ -29,6 +30,7 @@ void registerAllTypes(eng::Registry& registry) {
   flow::registerFlow(registry);
   adsdk::registerAdSdk(registry);
   ads::registerAds(registry);
+  promo::registerPromo(registry);
 }
 
 const char* const* buildScenes(int* count) {

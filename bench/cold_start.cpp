@@ -1,12 +1,9 @@
 // A cold start of the game binary, headless: it loads the gallery scene
-// (every atlas of the game), runs one frame and writes its screenshot. Wall
+// (every atlas of the game), or the main menu, runs one frame and writes its
+// screenshot. Wall
 // time and peak memory of the child process; the same start without the
 // screenshot shows what the drawing adds.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,49 +13,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench_support::gameBinary;
+using bench_support::Run;
+using bench_support::spawnGame;
 
-// The game binary beside this one's folder: <build>/bench/bench_cold_start → <build>/dolphin.
-fs::path gameBinary() {
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "dolphin";
-}
-
-struct Run {
-  double seconds = 0;
-  long peakKb = 0;
-  int status = -1;
-};
-
-Run spawnGame(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string bin = gameBinary().string();
-  argv.push_back(bin.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  Run r;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, bin.c_str(), &quiet, nullptr, argv.data(), environ) != 0) return r;
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peakKb = usage.ru_maxrss;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  posix_spawn_file_actions_destroy(&quiet);
-  return r;
-}
-
-void coldStart(benchmark::State& state, bool screenshot) {
+/// `scene` empty: where the game opens, the main menu.
+void coldStart(benchmark::State& state, bool screenshot, const std::string& scene = "Gallery") {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   fs::path dir = fs::temp_directory_path() / ("dolphin-cold-" + std::to_string(getpid()));
@@ -68,7 +33,9 @@ void coldStart(benchmark::State& state, bool screenshot) {
   long peak = 0;
   std::vector<double> times;
   for (auto _ : state) {
-    Run r = spawnGame({"--headless", "--scene", "Gallery", "--data", dir.string(), "--script", script.string()});
+    std::vector<std::string> args = {"--headless", "--data", dir.string(), "--script", script.string()};
+    if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
+    Run r = spawnGame(args);
     if (r.status != 0) {
       state.SkipWithError(("the game did not run: " + gameBinary().string()).c_str());
       break;
@@ -91,5 +58,9 @@ BENCHMARK(BM_ColdStartGalleryScreenshot)->UseManualTime()->Unit(benchmark::kMill
 
 void BM_ColdStartGalleryNoDrawing(benchmark::State& state) { coldStart(state, false); }
 BENCHMARK(BM_ColdStartGalleryNoDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first drawn frame of the main menu, as a player's launch shows it.
+void BM_ColdStartMainMenuFirstFrame(benchmark::State& state) { coldStart(state, true, ""); }
+BENCHMARK(BM_ColdStartMainMenuFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

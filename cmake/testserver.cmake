@@ -7,10 +7,13 @@ find_package(Threads REQUIRED)
 
 set(DOLPHIN_TESTADS_DIR "${DOLPHIN_COOKED_DIR}/testads")
 add_library(dolphin_testserver STATIC tools/testserver/server.cpp tools/testserver/ad_routes.cpp
-  tools/testserver/format_routes.cpp)
+  tools/testserver/format_routes.cpp tools/testserver/feed_routes.cpp)
 target_include_directories(dolphin_testserver PUBLIC "${CMAKE_SOURCE_DIR}")
-target_link_libraries(dolphin_testserver PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
-target_compile_definitions(dolphin_testserver PRIVATE DOLPHIN_TESTADS_DIR="${DOLPHIN_TESTADS_DIR}")
+# The feed's icons are drawn from their SVGs when the routes load (a handful, small).
+target_link_libraries(dolphin_testserver PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads
+  SDL2::SDL2 SDL2_image::SDL2_image)
+target_compile_definitions(dolphin_testserver PRIVATE DOLPHIN_TESTADS_DIR="${DOLPHIN_TESTADS_DIR}"
+  DOLPHIN_TESTFEED_DIR="${CMAKE_SOURCE_DIR}/tools/testserver/feed")
 
 add_executable(dolphin-testserver tools/testserver/main.cpp)
 target_link_libraries(dolphin-testserver PRIVATE dolphin_testserver)
@@ -28,4 +31,5 @@ add_custom_command(
   COMMENT "Cooking test ad creatives into ${DOLPHIN_TESTADS_DIR}"
   VERBATIM)
 add_custom_target(dolphin_testads ALL DEPENDS "${_creatives_stamp}")
-add_dependencies(dolphin-testserver dolphin_testads)
+# Whatever starts the server (the program, tests, benchmarks) needs its creatives.
+add_dependencies(dolphin_testserver dolphin_testads)

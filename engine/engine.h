@@ -83,9 +83,14 @@ class Engine {
   /// UTC now; the system's clock unless a front end or test set another.
   UtcTime utcNow() const { return clock_->now(); }
   void setWallClock(std::unique_ptr<WallClock> clock);
-  /// Leaves the game for a browser or store page: through the grown-up gate
-  /// when one is set, and only for http and https addresses.
+  /// Leaves the game for a browser or store page, only for http and https
+  /// addresses and only through the grown-up gate: the one set, else a
+  /// "GrownUpGate" behaviour made on first need when that type is
+  /// registered; with neither, nothing is opened and a line is logged.
   void leaveGame(std::string url);
+  /// The same; `opened` runs right after the address has been opened (never
+  /// when the gate is dismissed or the address refused).
+  void leaveGame(std::string url, std::function<void()> opened);
   void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
   GrownUpGate* grownUpGate() const { return gate_; }
 

@@ -5,6 +5,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "gameplay/level_stars.h"
 #include "tween/tween.h"
 
 namespace game {
@@ -111,6 +112,12 @@ void LevelController::update() {
     set.down = true;
   }
   if (in.up) set.poss = {in.pointer.x, in.pointer.y, 0};
+
+  // On a desktop the arrow keys and space do what the on-screen arrows and jump do.
+  if (in.right.down) right_move();
+  if (in.left.down) left_move();
+  if (in.right.up || in.left.up) stop_fish();
+  if (in.space.down) up_fish();
 }
 
 void LevelController::change_rotation(eng::Vec3 pos) {
@@ -216,6 +223,7 @@ void LevelController::closingSequence() {
   }
   if (eng::GameObject* next = find_("next")) engine().destroy(*next);
   GameManager::Instance(engine()).played_level = "Level_8";
+  celebrate(engine(), find_);
 }
 
 void LevelController::change_collider_scale() {

@@ -8,6 +8,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/level_stars.h"
 #include "sprite2d/sprite.h"
 #include "tween/tween.h"
 
@@ -96,15 +97,16 @@ void TaskTracker::complete() {
     if (auto* c = next->get<eng::BoxCollider>()) c->setEnabled(true);
     next->add("ButtonJellyEffect");
   }
-  rateStars();
+  revealStars(engine(), find_, rateStars());
   set.tasks += 1;
 }
 
-void TaskTracker::rateStars() {
+int TaskTracker::rateStars() {
   int m = static_cast<int>(minutes);
   int stars = m < traits_.t1 ? 3 : m < traits_.t2 ? 2 : 1;
   auto& prefs = engine().prefs();
   if (stars > prefs.getInt(traits_.starsKey)) prefs.setInt(traits_.starsKey, stars);
+  return stars;
 }
 
 eng::Routine TaskTracker::stop_sound() { return fanfareGivesWayToDone(engine()); }

@@ -7,10 +7,14 @@ tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDOLPHIN_TESTS=OFF -DDOLPHIN_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 
-# The game's own --ads wins over the local server.
+# The game's own --ads and --feed win over the local server; with both given
+# the server is not needed.
+own_ads=0 own_feed=0
 for a in "$@"; do
-  if [[ "$a" == "--ads" ]]; then exec build/dolphin "$@"; fi
+  [[ "$a" == "--ads" ]] && own_ads=1
+  [[ "$a" == "--feed" ]] && own_feed=1
 done
+if (( own_ads && own_feed )); then exec build/dolphin "$@"; fi
 
 url_file=$(mktemp)
 build/dolphin-testserver --port 0 --url-file "$url_file" >/dev/null &
@@ -22,8 +26,12 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 if [[ -s "$url_file" ]]; then
-  build/dolphin --ads "$(cat "$url_file")" "$@"
+  url=$(cat "$url_file")
+  extra=()
+  (( own_ads )) || extra+=(--ads "$url")
+  (( own_feed )) || extra+=(--feed "$url/feed")
+  build/dolphin "${extra[@]}" "$@"
 else
-  echo "play.sh: the test server did not start; the game runs without ads" >&2
+  echo "play.sh: the test server did not start; the game runs without ads or promo icons" >&2
   build/dolphin "$@"
 fi

@@ -300,6 +300,7 @@ void PhysicsWorld::createFixture(ColliderRecord& rec, BodyRecord* owner) {
   fd.shape = &shape;
   fd.density = 0;  // the Rigidbody's mass is set whole, not summed from its boxes
   fd.isSensor = rec.is2D || rec.trigger;
+  if (!rec.is2D) fd.friction = static_cast<const BoxCollider*>(rec.comp)->friction;
   fd.userData.pointer = reinterpret_cast<uintptr_t>(&rec);
   if (owner) {
     rec.shape = keyInBody(rec.box, owner->pose);
@@ -441,6 +442,7 @@ bool PhysicsWorld::refreshBox(ColliderRecord& rec) {
   Vec2 size = sizeSetting(rec);
   if (rec.boxValid && centre == rec.boxCentre && size == rec.boxSize && rec.stamp.matches(o)) return false;
   rec.box = physics_detail::worldBox(o.worldMatrix(), centre, size);
+  if (!rec.is2D) rec.box.angle += static_cast<const BoxCollider*>(rec.comp)->angle * kDegToRad;
   rec.stamp.take(o);
   rec.boxCentre = centre;
   rec.boxSize = size;

@@ -24,14 +24,27 @@
 
 namespace ads_testing {
 
+/// Lets every request through, as a grown-up answering the gate would.
+struct PassingGate : eng::GrownUpGate {
+  int asked = 0;
+  void ask(std::function<void()> passed) override {
+    ++asked;
+    passed();
+  }
+};
+
 class AdsTest : public ::testing::Test {
  protected:
   AdsTest() : routes(testserver::defaultCreativesDir()) {
     routes.registerOn(server.routes());
     EXPECT_TRUE(server.start());
   }
-  // Stopped before the routes go: a request still in flight must not reach them.
-  ~AdsTest() override { server.stop(); }
+  // The server stops before its routes go, so a request still in flight never
+  // reaches them; the engine goes first, closing its kept-alive connections.
+  ~AdsTest() override {
+    engine.reset();
+    server.stop();
+  }
 
   /// An engine pointed at `url` (default: the test's server); no scene yet.
   eng::Engine& boot(const std::string& url = "", double timeout = 5) {

@@ -70,13 +70,17 @@ TEST_F(AdsTest, ShowInterstitialTwiceWhileLoadingReplacesThePendingLoad) {
   EXPECT_TRUE(manager().interstitial->isLoaded());
 }
 
-TEST_F(AdsTest, HeadlessAFullScreenAdClosesByItselfAfterTheServersTime) {
+TEST_F(AdsTest, HeadlessAFullScreenAdOpensAtTheNextDeferredStepAndClosesByItselfAfterTheServersTime) {
   routes.setFaults({.closeAfter = 1});
   boot();
   loadManagerScene("Main_Menu", {{"bannerUsed", false}});
   ASSERT_TRUE(untilLogged(kLoaded));
   manager().ShowInterstitial();
-  frames(2);
+  // Its events come at the frame's deferred-event step, never inside the call.
+  EXPECT_FALSE(logged("HandleInterstitialOpened event received"));
+  frames(1);
+  EXPECT_TRUE(logged("HandleInterstitialOpened event received"));
+  frames(1);
   EXPECT_NE(drawn("TestAdInterstitial"), nullptr);
   frames(50);
   EXPECT_FALSE(logged("HandleInterstitialClosed event received"));

@@ -41,8 +41,11 @@ TEST_F(AdsTest, WithoutAPackageNameItSaysSoAndRateUsOpensTheStoreLinkWithTheName
   loadManagerScene("Main_Menu", {{"PackageName", ""}});
   frames(1);
   EXPECT_TRUE(logged("Error: Enter a valid package name in inspector view!"));  // the one line logged as an error
+  ads_testing::PassingGate gate;
+  engine->setGrownUpGate(&gate);
   manager().PackageName = "com.example.kids&x=1";
   manager().RateUs();
+  EXPECT_EQ(gate.asked, 1);
   // The name is only ever a value of the link.
   EXPECT_TRUE(logged("Open URL: https://play.google.com/store/apps/details?id=com.example.kids%26x%3D1"));
 }

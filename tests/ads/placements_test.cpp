@@ -98,7 +98,7 @@ TEST_F(PlacementsTest, LoadingAdOfflineShowsTheOfflineContentAndLeftHalfWayLetsT
   EXPECT_TRUE(engine->findAny("loading")->activeSelf());
   EXPECT_FALSE(engine->findAny("loadingad")->activeSelf());
   frames(60);
-  engine->loadSceneNow("Selection");
+  loadScene("Next", nlohmann::json::array());
   frames(1);
   EXPECT_EQ(engine->time().timeScale, 1.f);
 }

@@ -37,17 +37,9 @@ TEST_F(AdsTest, BannerTopRectangleBottomLeftAndTheInterstitialOverEverything) {
   EXPECT_NE(drawn("TestAdInterstitialLabelText"), nullptr);
 }
 
-struct PassingGate : eng::GrownUpGate {
-  int asked = 0;
-  void ask(std::function<void()> passed) override {
-    ++asked;
-    passed();
-  }
-};
-
 TEST_F(AdsTest, ATapOnTheBannerLeavesOnlyThroughTheGrownUpGate) {
   boot();
-  PassingGate gate;
+  ads_testing::PassingGate gate;
   engine->setGrownUpGate(&gate);
   loadManagerScene("Main_Menu", {{"intersitialUsed", false}});
   ASSERT_TRUE(untilLogged("HandleAdLoaded event received"));

@@ -34,6 +34,10 @@ TEST(Platform, LinksAndQuitReachTheFrontEndsPlatform) {
   eng::Engine engine;
   RecordingPlatform platform;
   engine.setPlatform(&platform);
+  struct PassingGate : eng::GrownUpGate {
+    void ask(std::function<void()> passed) override { passed(); }
+  } gate;
+  engine.setGrownUpGate(&gate);
   engine.leaveGame("https://example.org/app");
   engine.leaveGame("intent://example.org/app");
   engine.quit();

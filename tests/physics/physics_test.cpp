@@ -346,6 +346,8 @@ TEST_F(Physics, BadSettingsFailTheSceneNamingTheKey) {
       {R"({"type": "Rigidbody", "useGravity": 3})", "useGravity"},
       {R"({"type": "BoxCollider", "size": [1, -1, 1]})", "size"},
       {R"({"type": "BoxCollider", "center": "middle"})", "center"},
+      {R"({"type": "BoxCollider", "friction": -0.5})", "friction"},
+      {R"({"type": "BoxCollider", "angle": 1e9})", "angle"},
       {R"({"type": "BoxCollider2D", "size": [1, "x"]})", "size"},
       {R"({"type": "BoxCollider2D", "offset": [1e39, 0]})", "offset"},
   };

@@ -111,6 +111,15 @@ TEST_F(AtlasTest, CookedFramesLoadAtBothScales) {
     EXPECT_EQ((std::array{red.r, red.g, red.b, red.a}), (std::array<Uint8, 4>{255, 0, 0, 255}));
     EXPECT_EQ((std::array{blue.r, blue.g, blue.b, blue.a}), (std::array<Uint8, 4>{0, 0, 255, 255}));
     EXPECT_EQ(corner.a, 0) << "outside the circle stays transparent";
+
+    // A frame's edge is repeated one pixel out, so sampling past it finds its own colour.
+    const SDL_Rect& b = bar->rect;
+    for (SDL_Point p : {SDL_Point{b.x - 1, b.y + b.h / 2}, SDL_Point{b.x + b.w, b.y + b.h / 2},
+                        SDL_Point{b.x + b.w / 2, b.y - 1}, SDL_Point{b.x + b.w / 2, b.y + b.h}}) {
+      if (p.x < 0 || p.y < 0 || p.x >= atlas.surface()->w || p.y >= atlas.surface()->h) continue;
+      const SDL_Color c = pixelAt(atlas.surface(), p.x, p.y);
+      EXPECT_EQ((std::array{c.r, c.g, c.b, c.a}), (std::array<Uint8, 4>{255, 0, 0, 255})) << p.x << "," << p.y;
+    }
   }
 }
 

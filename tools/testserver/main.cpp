@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/testserver/ad_routes.h"
+#include "tools/testserver/feed_routes.h"
 #include "tools/testserver/server.h"
 
 namespace {
@@ -25,7 +26,11 @@ constexpr const char* kUsage =
     "  --start-delay S     answer the SDK's start-up after S seconds\n"
     "  --start-never       never answer the SDK's start-up\n"
     "  --close-after S     full-screen ads close by themselves after S seconds (headless)\n"
-    "  --broken-creative   send creatives that are no image\n";
+    "  --broken-creative   send creatives that are no image\n"
+    "  --feed-dir DIR      folder of the promo feed (feed.json, icons/NAME.svg)\n"
+    "  --feed-fault F      the feed answers: none, 404, 500, slow, cut or silent\n"
+    "  --icon-fault F      every icon answers: none, 404, 500, slow, cut, broken or silent\n"
+    "  --feed-delay S      seconds a slow feed or icon waits (default 2)\n";
 
 volatile std::sig_atomic_t gStop = 0;
 
@@ -42,6 +47,9 @@ int main(int argc, char** argv) {
   std::string urlFile;
   std::filesystem::path creatives = testserver::defaultCreativesDir();
   testserver::AdFaults faults;
+  std::filesystem::path feedDir = testserver::defaultFeedDir();
+  testserver::Fault feedFault = testserver::Fault::None, iconFault = testserver::Fault::None;
+  double feedDelay = 2;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
@@ -85,6 +93,16 @@ int main(int argc, char** argv) {
     else if (a == "--start-never") faults.startNever = true;
     else if (a == "--close-after") seconds(faults.closeAfter);
     else if (a == "--broken-creative") faults.brokenCreative = true;
+    else if (a == "--feed-dir") feedDir = value();
+    else if (a == "--feed-fault" || a == "--icon-fault") {
+      const char* v = value();
+      bool ok = false;
+      (a == "--feed-fault" ? feedFault : iconFault) = testserver::parseFault(v, &ok);
+      if (!ok) {
+        std::cerr << "dolphin-testserver: " << a << " needs none, 404, 500, slow, cut, broken or silent, not '" << v << "'\n";
+        return 2;
+      }
+    } else if (a == "--feed-delay") seconds(feedDelay);
     else {
       std::cerr << "dolphin-testserver: unknown option '" << a << "'\n" << kUsage;
       return 2;
@@ -93,10 +111,18 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(creatives))
     std::cerr << "dolphin-testserver: no creatives in " << creatives << ": ads will fail to load their images\n";
 
+  // The route groups outlive the server's handler threads.
+  testserver::FeedRoutes feed(feedDir);
+  std::string feedError;
+  if (!feed.load(&feedError)) std::cerr << "dolphin-testserver: " << feedError << ": the feed is empty\n";
+  feed.setFeedFault(feedFault);
+  feed.setImageFault(iconFault);
+  feed.setDelay(feedDelay);
   testserver::TestServer server;
   testserver::AdRoutes ads(creatives);
   ads.setFaults(faults);
   ads.registerOn(server.routes());
+  feed.registerOn(server.routes());
   if (!server.start(port)) {
     std::cerr << "dolphin-testserver: can't listen on 127.0.0.1:" << port << "\n";
     return 1;

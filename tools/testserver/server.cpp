@@ -39,6 +39,9 @@ void RequestCounter::reset() {
 TestServer::TestServer() {
   // Handlers that hold an answer must not starve the others.
   http_.new_task_queue = [] { return new httplib::ThreadPool(8); };
+  // A header and a body written apart would otherwise wait out the client's
+  // delayed acknowledgement on a kept-alive connection (about 40 ms a request).
+  http_.set_tcp_nodelay(true);
 }
 
 TestServer::~TestServer() { stop(); }
