@@ -1,5 +1,7 @@
 // The ad placement scripts and the stand-alone app-open holder's script, as
 // scenes name them.
+#include <nlohmann/json.hpp>
+
 #include "ads/ads_inislize.h"
 #include "ads/ads_test_controls.h"
 #include "ads/app_open_ad_manager.h"
