@@ -39,6 +39,12 @@ class AdsTest : public ::testing::Test {
     routes.registerOn(server.routes());
     EXPECT_TRUE(server.start());
   }
+  // The server stops before its routes go, so a request still in flight never
+  // reaches them; the engine goes first, closing its kept-alive connections.
+  ~AdsTest() override {
+    engine.reset();
+    server.stop();
+  }
 
   /// An engine pointed at `url` (default: the test's server); no scene yet.
   eng::Engine& boot(const std::string& url = "", double timeout = 5) {
@@ -56,7 +62,12 @@ class AdsTest : public ::testing::Test {
     nlohmann::json manager = {{"type", "MobAdsNetwork"},
                               {"PackageName", "com.example.kids"},
                               {"InterstitialIds", {"int-1", "int-2", "int-3"}},
-                              {"customBannerUsed", false}};
+                              {"customBannerUsed", false},
+                              // Each test turns on the formats it is about.
+                              {"rewardedAdUsed", false},
+                              {"rewardedInterstitialUsed", false},
+                              {"appOpenAdUsed", false},
+                              {"nativeAdUsed", false}};
     for (auto& [k, v] : settings.items()) manager[k] = v;
     nlohmann::json scene = {{"objects", {{{"name", "AdsManager"}, {"components", {manager}}}}}};
     engine->loadSceneFromJson(sceneName, scene, sceneName + ".json");
@@ -71,14 +82,16 @@ class AdsTest : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine->step(1.0 / 60);
   }
-  /// Runs frames until `done` holds; false after 5 s of wall time or 3000 frames.
+  /// Runs frames until `done` holds; false after 10 s of wall time or 3000 frames.
+  /// Each frame gives the server's threads a millisecond, so a loaded machine
+  /// still sees chained answers (a native ad takes three) within the frames.
   bool until(const std::function<bool()>& done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int i = 0; i < 3000; ++i) {
       if (done()) return true;
       if (std::chrono::steady_clock::now() > limit) return false;
       engine->step(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));  // the server answers on its own threads
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the server answers on its own threads
     }
     return done();
   }
