@@ -1,8 +1,8 @@
 #pragma once
 // The cooked atlases one renderer has uploaded, by collection and scale.
-// Only collections a frame asks for are loaded; those not loaded yet are
-// decoded side by side on worker threads, since PNG decoding dominates a cold
-// start. A collection that fails is remembered and not tried again.
+// Only collections a frame asks for are loaded, before that frame is drawn;
+// those not loaded yet are decompressed side by side on worker threads. A
+// collection that fails is remembered and not tried again.
 #include <SDL.h>
 
 #include <filesystem>
@@ -49,11 +49,14 @@ class AtlasCache {
   struct Decoded;  // one collection read on a worker thread
 
  private:
-  void upload(Decoded& decoded, int scale, const Report& report);
+  void prepare(Decoded& decoded, int scale);  // main thread: description, locked texture
+  static void decode(Decoded& decoded);       // any thread
+  void finish(Decoded& decoded, int scale, const Report& report);  // main thread: the sheet
 
   SDL_Renderer* renderer_;
   std::filesystem::path dir_;
   bool nearest_;
+  bool direct_;  // textures are plain memory (the software renderer): decode into them
   std::map<std::string, Sheet, std::less<>> sheets_;  // key: collection@scale
   std::set<std::string, std::less<>> failed_;
 };
