@@ -97,21 +97,43 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
   GameObject& ref = *obj;
   byId_[ref.id_] = &ref;
+  byName_[ref.name_].push_back(&ref);  // the newest id: last in creation order
   objects_.push_back(std::move(obj));
   if (parent) ref.setParent(parent, false);
   return ref;
 }
 
 GameObject* Engine::find(std::string_view name) const {
-  for (auto& o : objects_)
-    if (!o->pendingDestroy_ && o->name_ == name && o->activeInHierarchy()) return o.get();
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  for (GameObject* o : it->second)
+    if (!o->pendingDestroy_ && o->activeInHierarchy()) return o;
   return nullptr;
 }
 
 GameObject* Engine::findAny(std::string_view name) const {
-  for (auto& o : objects_)
-    if (!o->pendingDestroy_ && o->name_ == name) return o.get();
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  for (GameObject* o : it->second)
+    if (!o->pendingDestroy_) return o;
   return nullptr;
+}
+
+namespace {
+void forgetName(std::vector<GameObject*>& named, const GameObject& object) {
+  named.erase(std::remove(named.begin(), named.end(), &object), named.end());
+}
+}  // namespace
+
+void Engine::renamed(GameObject& object, const std::string& oldName) {
+  if (auto old = byName_.find(oldName); old != byName_.end()) {
+    forgetName(old->second, object);
+    if (old->second.empty()) byName_.erase(old);
+  }
+  std::vector<GameObject*>& named = byName_[object.name_];
+  named.insert(std::lower_bound(named.begin(), named.end(), &object,
+                                [](const GameObject* a, const GameObject* b) { return a->id_ < b->id_; }),
+               &object);
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
@@ -526,6 +548,10 @@ void Engine::freeObject(GameObject* o) {
   if (pressedId_ == o->id_) pressedId_ = 0;
   std::erase_if(invocations_, [&](const Invocation& i) { return i.objectId == o->id_; });
   byId_.erase(o->id_);
+  if (auto named = byName_.find(o->name_); named != byName_.end()) {
+    forgetName(named->second, *o);
+    if (named->second.empty()) byName_.erase(named);
+  }
 }
 
 void Engine::compactBehaviours() {
