@@ -173,7 +173,10 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
     fe = makeHeadlessFrontEnd(engine);
   } else {
     std::string error;
-    fe = makeWindowFrontEnd(engine, &error);
+    const RendererChoice choice = opts.renderer == "software" ? RendererChoice::Software
+                                  : opts.renderer == "gpu"    ? RendererChoice::Gpu
+                                                              : RendererChoice::Auto;
+    fe = makeWindowFrontEnd(engine, &error, choice);
     if (!fe) {
       err << "dolphin: " << error << "\n";
       return 1;
