@@ -52,6 +52,8 @@ class AudioSystem : public System {
   std::optional<MixerDevice::Sound> deviceSound(const AudioSource& source) const;
   /// Device channels sounding now (0 without a device).
   int deviceVoices() const { return device_ ? device_->playing() : 0; }
+  /// Of those, the ones held by pause.
+  int devicePausedVoices() const { return device_ ? device_->paused() : 0; }
   /// Sounds handed to the device so far.
   int deviceStarts() const { return deviceStarts_; }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The sound device through SDL2_mixer: decoded clips, their pitched copies
-// and the mixer's channels. The audio service keeps the game's view of what
+// The sound device: decoded clips, their pitched copies and a small channel
+// mixer of our own on an SDL audio device. (Only channels of PCM already in
+// the device's format are needed; SDL2_mixer brought two dozen libraries that
+// every start paid to load.) The audio service keeps the game's view of what
 // plays; this class only talks to the device.
 #include <filesystem>
 #include <map>
@@ -12,7 +14,7 @@
 
 #include "engine/audio/resample.h"
 
-struct Mix_Chunk;
+#include <SDL_audio.h>
 
 namespace eng {
 
@@ -37,6 +39,8 @@ class MixerDevice {
   void pause(int channel, bool on);
   /// Channels sounding now (paused ones count).
   int playing() const;
+  /// Channels held by pause.
+  int paused() const;
 
   /// The sound a channel was last given, in the device's format.
   struct Sound {
@@ -47,19 +51,29 @@ class MixerDevice {
   std::optional<Sound> soundOn(int channel) const;
 
  private:
-  MixerDevice(AudioFormat format, int channels) : format_(format), channels_(channels) {}
+  MixerDevice(SDL_AudioDeviceID device, AudioFormat format, int channels)
+      : device_(device), format_(format), channels_(channels), voices_(static_cast<size_t>(channels)) {}
+  static void mix(void* self, Uint8* stream, int len);  // on the audio thread
   struct Decoded {
     std::vector<uint8_t> pcm;
     AudioFormat format;
   };
   struct Pitched {
-    std::vector<uint8_t> pcm;  // the chunk points into it
-    Mix_Chunk* chunk = nullptr;
+    std::vector<uint8_t> pcm;  // in the device's format
   };
-  Mix_Chunk* pitched(const std::string& clip, int pitchCents, std::string* error);
+  // One channel; shared with the audio thread under the device's lock.
+  struct Voice {
+    const Pitched* sound = nullptr;  // the last one given, kept after it ends
+    size_t at = 0;                   // bytes played
+    bool active = false, paused = false, loop = false;
+    int volume = SDL_MIX_MAXVOLUME;
+  };
+  const Pitched* pitched(const std::string& clip, int pitchCents, std::string* error);
 
+  SDL_AudioDeviceID device_;
   AudioFormat format_;
   int channels_;
+  std::vector<Voice> voices_;
   std::map<std::string, Decoded> decoded_;
   // One converted copy per clip and pitch (rounded to 0.01): the game's
   // random jump pitches make a few dozen of small sounds at most.
