@@ -72,8 +72,9 @@ bool readOpaque(const json& frame, int scale, const std::string& where) {
   return v[static_cast<size_t>(scale - 1)].get<bool>();
 }
 
-std::vector<AtlasFrame> readFrames(const json& root, const std::string& collection, int scale, int width,
-                                   int height) {
+std::vector<AtlasFrame> readFrames(const json& root, const std::string& collection, int scale,
+                                   const atlasfile::Header& image) {
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
   if (!root.is_object()) throw Reject{"expected a JSON object"};
   const json& name = member(root, "collection", "root");
   if (!name.is_string()) throw Reject{"collection: expected a string"};
@@ -100,6 +101,13 @@ std::vector<AtlasFrame> readFrames(const json& root, const std::string& collecti
     const SDL_Rect rects[2] = {readRect(frame, "rect1", where), readRect(frame, "rect2", where)};
     f.rect = rects[scale - 1];
     checkInside(f.rect, width, height, where + "." + rectKey);
+    const auto same = [&](const atlasfile::Block& b) {
+      return static_cast<int>(b.x) == f.rect.x && static_cast<int>(b.y) == f.rect.y &&
+             static_cast<int>(b.w) == f.rect.w && static_cast<int>(b.h) == f.rect.h;
+    };
+    const auto block = std::find_if(image.blocks.begin(), image.blocks.end(), same);
+    if (block == image.blocks.end()) throw Reject{where + "." + rectKey + ": the image file has no pixels for it"};
+    f.block = static_cast<size_t>(block - image.blocks.begin());
     out.push_back(std::move(f));
   }
   // nlohmann's object is a sorted map already; sorting again keeps find()
@@ -143,11 +151,19 @@ std::optional<Atlas> Atlas::open(const std::filesystem::path& cookedArtDir, cons
   }
   const auto fileBytes = static_cast<uint64_t>(pixels.tellg());
   pixels.seekg(0);
-  unsigned char bytes[atlasfile::kHeaderBytes] = {};
+  unsigned char start[atlasfile::kHeaderBytes] = {};
   atlasfile::Header header;
+  uint32_t blocks = 0;
   std::string why = "too short for its header";
-  if (!pixels.read(reinterpret_cast<char*>(bytes), sizeof bytes) ||
-      !atlasfile::decodeHeader(bytes, fileBytes, header, &why)) {
+  bool ok = pixels.read(reinterpret_cast<char*>(start), sizeof start) &&
+            atlasfile::decodeStart(start, header, blocks, &why);
+  if (ok) {
+    std::vector<unsigned char> table(size_t{blocks} * atlasfile::kEntryBytes);
+    why = "too short for its frame table";
+    ok = pixels.read(reinterpret_cast<char*>(table.data()), static_cast<std::streamsize>(table.size())) &&
+         atlasfile::decodeTable(table.data(), blocks, fileBytes, header, &why);
+  }
+  if (!ok) {
     fail(error, pixelPath.string() + ": " + why);
     return std::nullopt;
   }
@@ -158,9 +174,9 @@ std::optional<Atlas> Atlas::open(const std::filesystem::path& cookedArtDir, cons
   atlas.width_ = static_cast<int>(header.width);
   atlas.height_ = static_cast<int>(header.height);
   atlas.pixelFile_ = pixelPath;
-  atlas.packedBytes_ = header.packedBytes;
+  for (const atlasfile::Block& b : header.blocks) atlas.blocks_.push_back({b.offset, b.packedBytes});
   try {
-    atlas.frames_ = readFrames(root, collection, scale, atlas.width_, atlas.height_);
+    atlas.frames_ = readFrames(root, collection, scale, header);
   } catch (const Reject& r) {
     fail(error, jsonPath.string() + ": " + r.why);
     return std::nullopt;
@@ -172,21 +188,26 @@ std::optional<Atlas> Atlas::open(const std::filesystem::path& cookedArtDir, cons
   return atlas;
 }
 
-bool Atlas::decodeInto(void* pixels, int pitch, std::string* error) const {
-  const std::string where = pixelFile_.string() + ": ";
-  const int rowBytes = width_ * 4;
+bool Atlas::decodeFrame(const AtlasFrame& frame, void* pixels, int pitch, std::string* error) const {
+  const std::string where = pixelFile_.string() + ": frame " + frame.name + ": ";
+  const int rowBytes = frame.rect.w * 4;
+  if (frame.block >= blocks_.size()) {
+    fail(error, where + "not a frame of this atlas");
+    return false;
+  }
   if (pitch < rowBytes) {
-    fail(error, where + "rows of " + std::to_string(pitch) + " bytes cannot hold the image");
+    fail(error, where + "rows of " + std::to_string(pitch) + " bytes cannot hold it");
     return false;
   }
+  const Block& block = blocks_[frame.block];
   std::ifstream in(pixelFile_, std::ios::binary);
-  std::string packed(packedBytes_, '\0');
-  in.seekg(static_cast<std::streamoff>(atlasfile::kHeaderBytes));
+  std::string packed(block.packedBytes, '\0');
+  in.seekg(static_cast<std::streamoff>(block.offset));
   if (!in.read(packed.data(), static_cast<std::streamsize>(packed.size()))) {
-    fail(error, where + "cannot read the pixels");
+    fail(error, where + "cannot read its pixels");
     return false;
   }
-  const size_t size = static_cast<size_t>(rowBytes) * static_cast<size_t>(height_);
+  const size_t size = static_cast<size_t>(rowBytes) * static_cast<size_t>(frame.rect.h);
   // Rows that lie end to end take the pixels directly; others go through a buffer.
   std::string staging;
   char* out = static_cast<char*>(pixels);
@@ -197,11 +218,11 @@ bool Atlas::decodeInto(void* pixels, int pitch, std::string* error) const {
   // The safe decoder never writes past `size`, whatever the file holds.
   const int got = LZ4_decompress_safe(packed.data(), out, static_cast<int>(packed.size()), static_cast<int>(size));
   if (got != static_cast<int>(size)) {
-    fail(error, where + (got < 0 ? "the pixels are corrupt" : "the pixels stop short of the image"));
+    fail(error, where + (got < 0 ? "its pixels are corrupt" : "its pixels stop short"));
     return false;
   }
   if (pitch != rowBytes)
-    for (int y = 0; y < height_; ++y)
+    for (int y = 0; y < frame.rect.h; ++y)
       std::memcpy(static_cast<char*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
                   staging.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes), static_cast<size_t>(rowBytes));
   return true;
@@ -216,7 +237,12 @@ std::optional<Atlas> Atlas::load(const std::filesystem::path& cookedArtDir, cons
     fail(error, atlas->pixelFile_.string() + ": cannot make a surface: " + SDL_GetError());
     return std::nullopt;
   }
-  if (!atlas->decodeInto(atlas->surface_->pixels, atlas->surface_->pitch, error)) return std::nullopt;
+  SDL_Surface* image = atlas->surface_.get();
+  SDL_FillRect(image, nullptr, 0);  // the padding between frames stays clear
+  for (const AtlasFrame& f : atlas->frames_) {
+    char* at = static_cast<char*>(image->pixels) + static_cast<ptrdiff_t>(f.rect.y) * image->pitch + f.rect.x * 4;
+    if (!atlas->decodeFrame(f, at, image->pitch, error)) return std::nullopt;
+  }
   return atlas;
 }
 

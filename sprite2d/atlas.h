@@ -19,26 +19,28 @@ struct AtlasFrame {
   float width = 0, height = 0;      ///< world units
   float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions of the frame from its top-left
   bool opaque = false;              ///< every pixel fully opaque at this scale
+  size_t block = 0;                 ///< its pixels' block in the image file
 };
 
 class Atlas {
  public:
-  /// Reads cookedArtDir/<collection>.json and the header of
+  /// Reads cookedArtDir/<collection>.json and the header and frame table of
   /// <collection>@<scale>x.atlas (scale 1 or 2), leaving the pixels for
-  /// decodeInto. On failure returns nullopt and sets *error (when given) to
+  /// decodeFrame. On failure returns nullopt and sets *error (when given) to
   /// one line naming the file.
   static std::optional<Atlas> open(const std::filesystem::path& cookedArtDir, const std::string& collection,
                                    int scale, std::string* error);
-  /// open, then the pixels into a surface of this atlas's own.
+  /// open, then every frame's pixels into a surface of the whole atlas.
   static std::optional<Atlas> load(const std::filesystem::path& cookedArtDir, const std::string& collection,
                                    int scale, std::string* error);
 
   int width() const { return width_; }
   int height() const { return height_; }
-  /// Decompresses the pixels (ARGB8888) into rows of `pitch` bytes, such as a
-  /// locked texture's. Touches nothing else of the atlas, so it may run on a
-  /// worker thread. On failure returns false with *error set to one line.
-  bool decodeInto(void* pixels, int pitch, std::string* error) const;
+  /// Decompresses one frame's pixels (ARGB8888, rect.w x rect.h) into rows of
+  /// `pitch` bytes, such as a locked texture's. Changes nothing of the atlas,
+  /// so frames may decode on worker threads at once. On failure returns false
+  /// with *error set to one line.
+  bool decodeFrame(const AtlasFrame& frame, void* pixels, int pitch, std::string* error) const;
 
   /// The frame of that name, or nullptr when the collection has none.
   const AtlasFrame* find(std::string_view frame) const;
@@ -65,7 +67,11 @@ class Atlas {
   int scale_ = 1;
   int width_ = 0, height_ = 0;
   std::filesystem::path pixelFile_;
-  uint32_t packedBytes_ = 0;
+  struct Block {
+    uint64_t offset = 0;
+    uint32_t packedBytes = 0;
+  };
+  std::vector<Block> blocks_;
   std::unique_ptr<SDL_Surface, FreeSurface> surface_;
   std::vector<AtlasFrame> frames_;  // sorted by name
 };

@@ -4,32 +4,22 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include "sprite2d/atlas.h"
 
 namespace s2d {
 
 namespace {
 
 constexpr size_t kMostWorkers = 3;
-// Bytes of staging buffers at once, where the renderer needs its own upload
-// (the GPU path): the two largest 1x atlases side by side, large 2x atlases
-// one at a time. The software renderer takes the pixels straight into its
-// textures and stages nothing.
-constexpr uint64_t kBytesInFlight = 14u << 20;
 
 std::string keyOf(std::string_view collection, int scale) {
   return std::string(collection) + "@" + std::to_string(scale);
 }
 
-// One core is left to the main thread, which makes the textures meanwhile;
-// a two-core machine gets one worker.
+// One core is left to the main thread; a two-core machine gets one worker.
 size_t workerCount() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -44,17 +34,24 @@ bool softwareRenderer(SDL_Renderer* renderer) {
 
 }  // namespace
 
-struct AtlasCache::Decoded {
-  std::string collection;
-  std::optional<Atlas> atlas;
-  std::string error;
-  SDL_Texture* texture = nullptr;  // locked while its pixels are written
-  std::vector<char> staging;       // GPU path: the pixels until they are uploaded
+struct AtlasCache::Job {
+  std::string collection;  // its key in open_
+  const Atlas* atlas = nullptr;
+  const AtlasFrame* frame = nullptr;
+  SDL_Texture* texture = nullptr;  // locked while its pixels are written (software renderer)
+  std::vector<char> staging;       // otherwise: the pixels until they are uploaded
   void* target = nullptr;
   int pitch = 0;
-  bool decoded = false;
-  uint64_t stagingBytes() const {
-    return atlas && target == nullptr ? static_cast<uint64_t>(atlas->width()) * atlas->height() * 4 : 0;
+  bool ok = false;
+  std::string error;
+
+  void decode() {
+    if (!target) {
+      staging.resize(static_cast<size_t>(frame->rect.w) * static_cast<size_t>(frame->rect.h) * 4);
+      target = staging.data();
+      pitch = frame->rect.w * 4;
+    }
+    ok = atlas->decodeFrame(*frame, target, pitch, &error);
   }
 };
 
@@ -62,71 +59,99 @@ AtlasCache::AtlasCache(SDL_Renderer* renderer, std::filesystem::path artDir, boo
     : renderer_(renderer), dir_(std::move(artDir)), nearest_(nearest), direct_(softwareRenderer(renderer)) {}
 
 AtlasCache::~AtlasCache() {
-  for (auto& [key, sheet] : sheets_) SDL_DestroyTexture(sheet.texture);
+  for (auto& [key, c] : open_)
+    for (auto& [name, f] : c.frames) SDL_DestroyTexture(f.texture);
 }
 
-void AtlasCache::prepare(Decoded& d, int scale) {
-  d.atlas = Atlas::open(dir_, d.collection, scale, &d.error);
-  if (!d.atlas || !direct_) return;
+size_t AtlasCache::loadedCount() const {
+  size_t n = 0;
+  for (auto& [key, c] : open_) n += c.frames.size();
+  return n;
+}
+
+AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale, const Report& report) {
+  std::string key = keyOf(name, scale);
+  if (auto it = open_.find(key); it != open_.end()) return &it->second;
+  if (failed_.count(key)) return nullptr;
+  std::string error;
+  std::optional<Atlas> atlas = Atlas::open(dir_, std::string(name), scale, &error);
+  if (!atlas) {
+    failed_.insert(key);
+    report(std::string(name), "Art: " + error);
+    return nullptr;
+  }
+  Collection& c = open_[key];
+  c.atlas = std::move(atlas);
+  return &c;
+}
+
+void AtlasCache::prepare(Job& job) {
+  if (!direct_) return;
   // The software renderer's texture is plain memory: the pixels go straight in.
-  d.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.atlas->width(),
-                                d.atlas->height());
-  if (d.texture && SDL_LockTexture(d.texture, nullptr, &d.target, &d.pitch) != 0) {
-    SDL_DestroyTexture(d.texture);
-    d.texture = nullptr;
-  }
-  if (!d.texture) {
-    d.error = keyOf(d.collection, scale) + "x: can't make a texture: " + SDL_GetError();
-    d.atlas.reset();
+  job.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, job.frame->rect.w,
+                                  job.frame->rect.h);
+  if (job.texture && SDL_LockTexture(job.texture, nullptr, &job.target, &job.pitch) != 0) {
+    SDL_DestroyTexture(job.texture);
+    job.texture = nullptr;
+    job.target = nullptr;
   }
 }
 
-void AtlasCache::decode(Decoded& d) {
-  if (!d.atlas) return;
-  if (!d.target) {
-    d.staging.resize(static_cast<size_t>(d.atlas->width()) * static_cast<size_t>(d.atlas->height()) * 4);
-    d.decoded = d.atlas->decodeInto(d.staging.data(), d.atlas->width() * 4, &d.error);
-  } else {
-    d.decoded = d.atlas->decodeInto(d.target, d.pitch, &d.error);
+void AtlasCache::finish(Job& job, const Report& report) {
+  Collection& c = open_.at(job.collection);
+  SDL_Texture* texture = job.texture;
+  if (texture) SDL_UnlockTexture(texture);
+  if (job.ok && !texture) {
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, job.frame->rect.w,
+                                job.frame->rect.h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, job.staging.data(), job.pitch) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+    if (!texture) job.error = job.collection + "x: frame " + job.frame->name + ": can't make a texture: " + SDL_GetError();
   }
+  job.staging = {};
+  if (texture && !job.ok) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  if (!texture) {
+    c.failedFrames.insert(job.frame->name);
+    report(c.atlas->collection(), "Art: " + job.error);
+    return;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  const AtlasFrame& f = *job.frame;
+  c.frames[f.name] = {texture, SDL_Rect{0, 0, f.rect.w, f.rect.h}, f.width, f.height, f.pivotX, f.pivotY, f.opaque};
 }
 
-void AtlasCache::require(const std::set<std::string>& collections, int scale, const Report& report) {
-  std::vector<Decoded> work;
-  for (const std::string& c : collections) {
-    std::string key = keyOf(c, scale);
-    if (!sheets_.count(key) && !failed_.count(key)) work.push_back(Decoded{.collection = c});
+void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) {
+  std::vector<Job> work;
+  for (const auto& [name, frames] : wanted) {
+    Collection* c = collection(name, scale, report);
+    if (!c) continue;
+    for (const std::string& frame : frames) {
+      const AtlasFrame* f = c->atlas->find(frame);
+      if (f && !c->frames.count(frame) && !c->failedFrames.count(frame))
+        work.push_back(Job{.collection = keyOf(name, scale), .atlas = &*c->atlas, .frame = f});
+    }
   }
   if (work.empty()) return;
-  for (Decoded& d : work) prepare(d, scale);
-  // Biggest first; a worker takes the first that fits the staging memory.
-  std::stable_sort(work.begin(), work.end(),
-                   [](const Decoded& a, const Decoded& b) { return a.stagingBytes() > b.stagingBytes(); });
+  for (Job& job : work) prepare(job);
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<bool> taken(work.size(), false);
   std::vector<size_t> done;
-  size_t started = 0;
-  uint64_t inFlight = 0;
+  size_t next = 0;
   auto worker = [&] {
     std::unique_lock lock(mutex);
-    for (;;) {
-      if (started == work.size()) return;
-      size_t pick = work.size();
-      for (size_t i = 0; i < work.size() && pick == work.size(); ++i)
-        if (!taken[i] && (inFlight == 0 || inFlight + work[i].stagingBytes() <= kBytesInFlight)) pick = i;
-      if (pick == work.size()) {
-        changed.wait(lock);
-        continue;
-      }
-      taken[pick] = true;
-      ++started;
-      inFlight += work[pick].stagingBytes();
+    while (next < work.size()) {
+      Job& job = work[next++];
       lock.unlock();
-      decode(work[pick]);
+      job.decode();
       lock.lock();
-      done.push_back(pick);
+      done.push_back(static_cast<size_t>(&job - work.data()));
       changed.notify_all();
     }
   };
@@ -138,17 +163,8 @@ void AtlasCache::require(const std::set<std::string>& collections, int scale, co
       break;  // fewer threads to spare
     }
   }
-  if (threads.empty()) {
-    // No thread to spare: one after the other, here.
-    for (Decoded& d : work) {
-      decode(d);
-      finish(d, scale, report);
-    }
-    return;
-  }
-
-  // Each atlas becomes a sheet as soon as it is decoded, while the others
-  // still decode, and its staging copy goes at once.
+  if (threads.empty()) worker();  // no thread to spare: one after the other, here
+  // Each frame becomes a texture as soon as it is decoded, while others still decode.
   for (size_t finished = 0; finished < work.size(); ++finished) {
     size_t i;
     {
@@ -157,53 +173,29 @@ void AtlasCache::require(const std::set<std::string>& collections, int scale, co
       i = done.front();
       done.erase(done.begin());
     }
-    const uint64_t staged = work[i].stagingBytes();
-    finish(work[i], scale, report);
-    std::lock_guard lock(mutex);
-    inFlight -= staged;
-    changed.notify_all();
+    finish(work[i], report);
   }
   for (std::thread& t : threads) t.join();
 }
 
-void AtlasCache::finish(Decoded& d, int scale, const Report& report) {
-  std::string key = keyOf(d.collection, scale);
-  SDL_Texture* texture = d.texture;
-  if (texture) SDL_UnlockTexture(texture);
-  if (d.atlas && d.decoded && !texture) {
-    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, d.atlas->width(),
-                                d.atlas->height());
-    if (texture && SDL_UpdateTexture(texture, nullptr, d.staging.data(), d.atlas->width() * 4) != 0) {
-      SDL_DestroyTexture(texture);
-      texture = nullptr;
-    }
-    if (!texture) d.error = key + "x: can't make a texture: " + SDL_GetError();
+const SheetFrame* AtlasCache::frame(std::string_view collectionName, std::string_view name, int scale,
+                                    const Report& report, bool* absent) {
+  *absent = false;
+  Collection* c = collection(collectionName, scale, report);
+  if (!c) return nullptr;
+  if (auto it = c->frames.find(name); it != c->frames.end()) return &it->second;
+  const AtlasFrame* f = c->atlas->find(name);
+  if (!f) {
+    *absent = true;
+    return nullptr;
   }
-  d.staging = {};  // the texture holds the pixels now
-  if (texture && !(d.atlas && d.decoded)) {
-    SDL_DestroyTexture(texture);
-    texture = nullptr;
-  }
-  if (!texture) {
-    failed_.insert(key);
-    report(d.collection, "Art: " + d.error);
-    d.atlas.reset();
-    return;
-  }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  Sheet sheet{texture, scale, {}};
-  for (const std::string& name : d.atlas->frameNames()) {
-    const AtlasFrame* f = d.atlas->find(name);
-    sheet.frames[name] = {f->rect, f->width, f->height, f->pivotX, f->pivotY, f->opaque};
-  }
-  sheets_[key] = std::move(sheet);
-  d.atlas.reset();
-}
-
-const Sheet* AtlasCache::sheet(std::string_view collection, int scale) const {
-  auto it = sheets_.find(keyOf(collection, scale));
-  return it == sheets_.end() ? nullptr : &it->second;
+  if (c->failedFrames.count(name)) return nullptr;
+  Job job{.collection = keyOf(collectionName, scale), .atlas = &*c->atlas, .frame = f};
+  prepare(job);
+  job.decode();
+  finish(job, report);
+  auto it = c->frames.find(name);
+  return it == c->frames.end() ? nullptr : &it->second;
 }
 
 }  // namespace s2d

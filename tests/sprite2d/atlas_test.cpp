@@ -117,22 +117,24 @@ TEST_F(AtlasTest, CookedFramesLoadAtBothScales) {
   }
 }
 
-TEST_F(AtlasTest, DecodesIntoRowsWiderThanTheImage) {
+TEST_F(AtlasTest, DecodesOneFrameIntoRowsWiderThanItself) {
   cookOrFail();
   std::optional<s2d::Atlas> whole = s2d::Atlas::load(out_, "mini", 1, nullptr);
   std::optional<s2d::Atlas> opened = s2d::Atlas::open(out_, "mini", 1, nullptr);
   ASSERT_TRUE(whole && opened);
   EXPECT_EQ(opened->surface(), nullptr) << "open leaves the pixels alone";
-  const int w = opened->width(), h = opened->height(), pitch = w * 4 + 12;
+  const s2d::AtlasFrame& dot = *opened->find("dot");
+  const int w = dot.rect.w, h = dot.rect.h, pitch = w * 4 + 12;
   std::vector<char> rows(static_cast<size_t>(pitch * h), 'x');
   std::string error;
-  ASSERT_TRUE(opened->decodeInto(rows.data(), pitch, &error)) << error;
+  ASSERT_TRUE(opened->decodeFrame(dot, rows.data(), pitch, &error)) << error;
+  const SDL_Surface* all = whole->surface();
   for (int y = 0; y < h; ++y) {
-    const char* want = static_cast<const char*>(whole->surface()->pixels) + y * whole->surface()->pitch;
+    const char* want = static_cast<const char*>(all->pixels) + (dot.rect.y + y) * all->pitch + dot.rect.x * 4;
     ASSERT_EQ(std::memcmp(rows.data() + y * pitch, want, static_cast<size_t>(w) * 4), 0) << "row " << y;
     ASSERT_EQ(std::string(rows.data() + y * pitch + w * 4, 12), std::string(12, 'x')) << "row " << y << "'s padding";
   }
-  EXPECT_FALSE(opened->decodeInto(rows.data(), w * 4 - 4, &error));
+  EXPECT_FALSE(opened->decodeFrame(dot, rows.data(), w * 4 - 4, &error));
   EXPECT_NE(error.find("cannot hold"), std::string::npos) << error;
 }
 
@@ -140,19 +142,20 @@ TEST_F(AtlasTest, LoaderRefusesBadPixelFilesWithAMessage) {
   cookOrFail();
   const fs::path file = out_ / "mini@1x.atlas";
   const std::string good = readFile(file);
-  ASSERT_GT(good.size(), 40u);
+  ASSERT_GT(good.size(), 60u);
   const auto with32 = [&](size_t at, uint32_t v) {
     std::string s = good;
     for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
     return s;
   };
   std::string scrambled = good;
-  for (size_t i = 20; i < scrambled.size(); ++i) scrambled[i] = static_cast<char>(0xf0);
-  std::string longer = with32(12, 400);  // taller than its pixels
+  for (size_t i = 20 + 2 * 20; i < scrambled.size(); ++i) scrambled[i] = static_cast<char>(0xf0);
+  const uint32_t firstWidth = static_cast<uint8_t>(good[28]) | static_cast<uint32_t>(static_cast<uint8_t>(good[29])) << 8;
   struct Case {
     const char* label;
     std::string bytes;
     const char* expect;
+    const char* named = "mini@1x.atlas";  // the file the message names
   };
   const Case cases[] = {
       {"empty", "", "too short"},
@@ -160,15 +163,17 @@ TEST_F(AtlasTest, LoaderRefusesBadPixelFilesWithAMessage) {
       {"cut off", good.substr(0, good.size() - 7), "cut off"},
       {"too wide", with32(8, 5000), "not an atlas's"},
       {"no height", with32(12, 0), "not an atlas's"},
+      {"too many frames", with32(16, 100000), "more than an atlas holds"},
+      {"frame outside", with32(20, 4000), "outside the image"},
       {"scrambled pixels", scrambled, "corrupt"},
-      {"taller than its pixels", longer, "stop short"},
+      {"table not the description's", with32(28, firstWidth - 1), "no pixels for it", "mini.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     writeFile(file, c.bytes);
     std::string error;
     EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 1, &error));
-    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_NE(error.find((out_ / c.named).string()), std::string::npos) << error;
     EXPECT_NE(error.find(c.expect), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
   }

@@ -205,29 +205,34 @@ Surface compose(const std::vector<Frame>& frames, const PackLayout& layout, int 
   return atlas;
 }
 
-// The pixels as the game's texture holds them, compressed once here at the
-// strongest level so that loading is only a fast decompression.
-bool writePixels(const SDL_Surface* atlas, const fs::path& path, std::string* error) {
-  const int rowBytes = atlas->w * 4;
-  std::string pixels(static_cast<size_t>(rowBytes) * static_cast<size_t>(atlas->h), '\0');
-  for (int y = 0; y < atlas->h; ++y)
-    std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes),
-                static_cast<const char*>(atlas->pixels) + static_cast<ptrdiff_t>(y) * atlas->pitch,
-                static_cast<size_t>(rowBytes));
-  std::string packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(pixels.size()))), '\0');
-  const int packedBytes = LZ4_compress_HC(pixels.data(), packed.data(), static_cast<int>(pixels.size()),
-                                          static_cast<int>(packed.size()), LZ4HC_CLEVEL_MAX);
-  if (packedBytes <= 0) {
-    *error = path.string() + ": cannot compress the pixels";
-    return false;
-  }
+// Each frame's pixels as the game's texture holds them, a block of its own,
+// compressed once here at the strongest level so that loading a frame is
+// only a fast decompression.
+bool writePixels(const SDL_Surface* atlas, const PackLayout& layout, const fs::path& path, std::string* error) {
   s2d::atlasfile::Header header;
   header.width = static_cast<uint32_t>(atlas->w);
   header.height = static_cast<uint32_t>(atlas->h);
-  header.packedBytes = static_cast<uint32_t>(packedBytes);
+  std::string blocks;
+  for (const PackRect& r : layout.rects) {
+    const size_t rowBytes = static_cast<size_t>(r.w) * 4;
+    std::string pixels(rowBytes * static_cast<size_t>(r.h), '\0');
+    for (int y = 0; y < r.h; ++y)
+      std::memcpy(pixels.data() + static_cast<size_t>(y) * rowBytes,
+                  static_cast<const char*>(atlas->pixels) + static_cast<ptrdiff_t>(r.y + y) * atlas->pitch + r.x * 4,
+                  rowBytes);
+    std::string packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(pixels.size()))), '\0');
+    const int packedBytes = LZ4_compress_HC(pixels.data(), packed.data(), static_cast<int>(pixels.size()),
+                                            static_cast<int>(packed.size()), LZ4HC_CLEVEL_MAX);
+    if (packedBytes <= 0) {
+      *error = path.string() + ": cannot compress the pixels";
+      return false;
+    }
+    blocks.append(packed.data(), static_cast<size_t>(packedBytes));
+    header.blocks.push_back({static_cast<uint32_t>(r.x), static_cast<uint32_t>(r.y), static_cast<uint32_t>(r.w),
+                             static_cast<uint32_t>(r.h), static_cast<uint32_t>(packedBytes)});
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << s2d::atlasfile::encodeHeader(header);
-  out.write(packed.data(), packedBytes);
+  out << s2d::atlasfile::encodeHeader(header) << blocks;
   if (!out.flush()) {
     *error = path.string() + ": cannot write";
     return false;
@@ -301,7 +306,8 @@ bool cookCollection(const fs::path& collectionDir, const fs::path& outDir, const
   const fs::path targets[3] = {outDir / (collection + "@1x.atlas"), outDir / (collection + "@2x.atlas"),
                                outDir / (collection + ".json")};
   for (int scale : {1, 2})
-    if (!writePixels(atlases[scale - 1].get(), partPath(targets[scale - 1]), &report.error)) return false;
+    if (!writePixels(atlases[scale - 1].get(), layouts[scale - 1], partPath(targets[scale - 1]), &report.error))
+      return false;
   {
     std::ofstream out(partPath(targets[2]), std::ios::binary | std::ios::trunc);
     out << json;
