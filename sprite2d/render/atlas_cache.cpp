@@ -19,6 +19,8 @@ std::string keyOf(std::string_view collection, int scale) {
   return std::string(collection) + "@" + std::to_string(scale);
 }
 
+size_t slotOf(int scale) { return scale == 2 ? 1 : 0; }
+
 // One core is left to the main thread; a two-core machine gets one worker.
 size_t workerCount() {
   cpu_set_t set;
@@ -35,7 +37,8 @@ bool softwareRenderer(SDL_Renderer* renderer) {
 }  // namespace
 
 struct AtlasCache::Job {
-  std::string collection;  // its key in open_
+  std::string collection;  // collection@scale, for messages
+  Collection* owner = nullptr;
   const Atlas* atlas = nullptr;
   const AtlasFrame* frame = nullptr;
   SDL_Texture* texture = nullptr;  // locked while its pixels are written (software renderer)
@@ -59,28 +62,31 @@ AtlasCache::AtlasCache(SDL_Renderer* renderer, std::filesystem::path artDir, boo
     : renderer_(renderer), dir_(std::move(artDir)), nearest_(nearest), direct_(softwareRenderer(renderer)) {}
 
 AtlasCache::~AtlasCache() {
-  for (auto& [key, c] : open_)
-    for (auto& [name, f] : c.frames) SDL_DestroyTexture(f.texture);
+  for (auto& scale : open_)
+    for (auto& [key, c] : scale)
+      for (auto& [name, f] : c.frames) SDL_DestroyTexture(f.texture);
 }
 
 size_t AtlasCache::loadedCount() const {
   size_t n = 0;
-  for (auto& [key, c] : open_) n += c.frames.size();
+  for (auto& scale : open_)
+    for (auto& [key, c] : scale) n += c.frames.size();
   return n;
 }
 
 AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale, const Report& report) {
-  std::string key = keyOf(name, scale);
-  if (auto it = open_.find(key); it != open_.end()) return &it->second;
-  if (failed_.count(key)) return nullptr;
+  auto& open = open_[slotOf(scale)];
+  if (auto it = open.find(name); it != open.end()) return &it->second;
+  auto& failed = failed_[slotOf(scale)];
+  if (failed.find(name) != failed.end()) return nullptr;
   std::string error;
   std::optional<Atlas> atlas = Atlas::open(dir_, std::string(name), scale, &error);
   if (!atlas) {
-    failed_.insert(key);
+    failed.insert(std::string(name));
     report(std::string(name), "Art: " + error);
     return nullptr;
   }
-  Collection& c = open_[key];
+  Collection& c = open[std::string(name)];
   c.atlas = std::move(atlas);
   return &c;
 }
@@ -98,7 +104,7 @@ void AtlasCache::prepare(Job& job) {
 }
 
 void AtlasCache::finish(Job& job, const Report& report) {
-  Collection& c = open_.at(job.collection);
+  Collection& c = *job.owner;
   SDL_Texture* texture = job.texture;
   if (texture) SDL_UnlockTexture(texture);
   if (job.ok && !texture) {
@@ -128,14 +134,13 @@ void AtlasCache::finish(Job& job, const Report& report) {
 
 void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) {
   std::vector<Job> work;
-  for (const auto& [name, frames] : wanted) {
-    Collection* c = collection(name, scale, report);
-    if (!c) continue;
-    for (const std::string& frame : frames) {
-      const AtlasFrame* f = c->atlas->find(frame);
-      if (f && !c->frames.count(frame) && !c->failedFrames.count(frame))
-        work.push_back(Job{.collection = keyOf(name, scale), .atlas = &*c->atlas, .frame = f});
-    }
+  for (const auto& [name, frame] : wanted) {
+    Collection* c = collection(*name, scale, report);
+    if (!c || c->frames.count(*frame) || c->failedFrames.count(*frame)) continue;
+    const AtlasFrame* f = c->atlas->find(*frame);
+    const auto same = [&](const Job& j) { return j.frame == f; };
+    if (f && std::find_if(work.begin(), work.end(), same) == work.end())
+      work.push_back(Job{.collection = keyOf(*name, scale), .owner = c, .atlas = &*c->atlas, .frame = f});
   }
   if (work.empty()) return;
   for (Job& job : work) prepare(job);
@@ -190,7 +195,7 @@ const SheetFrame* AtlasCache::frame(std::string_view collectionName, std::string
     return nullptr;
   }
   if (c->failedFrames.count(name)) return nullptr;
-  Job job{.collection = keyOf(collectionName, scale), .atlas = &*c->atlas, .frame = f};
+  Job job{.collection = keyOf(collectionName, scale), .owner = c, .atlas = &*c->atlas, .frame = f};
   prepare(job);
   job.decode();
   finish(job, report);

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sprite2d/atlas.h"
 
@@ -36,8 +38,8 @@ class AtlasCache {
 
   /// Called with a collection that failed and one line naming the file.
   using Report = std::function<void(const std::string& collection, const std::string& line)>;
-  /// Frame names by collection.
-  using Wanted = std::map<std::string, std::set<std::string>>;
+  /// (collection, frame) pairs, repeats allowed; they must outlive the call.
+  using Wanted = std::vector<std::pair<const std::string*, const std::string*>>;
   /// Loads what is missing of these frames at this scale, on workers.
   void require(const Wanted& frames, int scale, const Report& report);
   /// A frame ready to draw, loaded now if it is not yet; nullptr when its
@@ -64,8 +66,9 @@ class AtlasCache {
   std::filesystem::path dir_;
   bool nearest_;
   bool direct_;  // textures are plain memory (the software renderer): decode into them
-  std::map<std::string, Collection, std::less<>> open_;  // key: collection@scale
-  std::set<std::string, std::less<>> failed_;
+  // By scale (1x, 2x), then name: looked up for every drawn piece, without allocating.
+  std::map<std::string, Collection, std::less<>> open_[2];
+  std::set<std::string, std::less<>> failed_[2];
 };
 
 }  // namespace s2d

@@ -68,20 +68,22 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
   for (const Drawable& d : world) {
     if (d.kind == Drawable::Kind::Sprite) {
       auto* s = static_cast<const Sprite*>(d.behaviour);
-      if (!s->image && !s->collection.empty() && !s->frame.empty()) frames[s->collection].insert(s->frame);
+      if (!s->image && !s->collection.empty() && !s->frame.empty()) frames.emplace_back(&s->collection, &s->frame);
     } else if (d.kind == Drawable::Kind::Particles) {
       auto* ps = static_cast<const eng::ParticleSystem*>(d.behaviour);
-      for (const eng::Particle& p : ps->particles()) frames[ps->collection].insert(ps->frameOf(p));
+      const std::string* last = nullptr;  // a system mostly repeats one frame
+      for (const eng::Particle& p : ps->particles())
+        if (const std::string& f = ps->frameOf(p); &f != last) frames.emplace_back(&ps->collection, last = &f);
     } else {
       text = text || !static_cast<const TextMesh*>(d.behaviour)->text.empty();
     }
   }
   for (const eng::ui::Placed& p : ui) {
     if (auto* image = dynamic_cast<const eng::ui::Image*>(p.graphic); image && !image->sprite && !image->frame.empty()) {
-      frames[image->collection].insert(image->frame);
+      frames.emplace_back(&image->collection, &image->frame);
     } else if (auto* slider = dynamic_cast<const eng::ui::Slider*>(p.graphic); slider && !slider->collection.empty()) {
       for (const std::string* f : {&slider->backgroundFrame, &slider->fillFrame})
-        if (!f->empty()) frames[slider->collection].insert(*f);
+        if (!f->empty()) frames.emplace_back(&slider->collection, f);
     } else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic)) {
       text = text || !t->text.empty();
     }
