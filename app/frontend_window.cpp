@@ -28,6 +28,18 @@ int flushOnLeaving(void* userdata, SDL_Event* e) {
   return 0;
 }
 
+// The keys that stand in for a level's on-screen arrows and jump, and for play.
+eng::Key* gameKey(eng::Input& in, SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT: return &in.left;
+    case SDLK_RIGHT: return &in.right;
+    case SDLK_SPACE: return &in.space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return &in.enter;
+    default: return nullptr;
+  }
+}
+
 class WindowFrontEnd : public FrontEnd {
  public:
   WindowFrontEnd(eng::Engine& engine, SDL_Window* w, SDL_Renderer* r, bool software)
@@ -54,6 +66,10 @@ class WindowFrontEnd : public FrontEnd {
           if (e.key.repeat) break;
           if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) engine.input().back = true;
           if (e.key.keysym.sym == SDLK_F11) toggleFullscreen();
+          if (eng::Key* k = gameKey(engine.input(), e.key.keysym.sym)) k->press();
+          break;
+        case SDL_KEYUP:
+          if (eng::Key* k = gameKey(engine.input(), e.key.keysym.sym)) k->release();
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -14,6 +14,7 @@
 #include "app/types.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "flow/main_menu.h"
 
 namespace app {
 
@@ -182,6 +183,8 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
+  // The sound switch holds from the first frame, whichever scene the run starts in.
+  flow::applySavedSound(engine);
   try {
     engine.loadSceneNow(opts.scene);
   } catch (const eng::SceneError& e) {

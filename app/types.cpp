@@ -1,6 +1,6 @@
 #include "app/types.h"
 
-#include "flow/scene_link.h"
+#include "flow/flow.h"
 #include "gameplay/gameplay.h"
 
 #include "effects/effects.h"

@@ -52,8 +52,11 @@ void Engine::leaveGame(std::string url) {
     log_.line("Not opening " + url + ": only http and https addresses leave the game");
     return;
   }
+  // No scene brought a gate: make the registered one on first need, so a run
+  // started in any scene still asks a grown-up.
+  if (!gate_ && registry_.find("GrownUpGate")) createObject("GrownUpGate").add("GrownUpGate");
   if (!gate_) {
-    openUrl(url);
+    log_.line("Not opening " + url + ": no grown-up gate");
     return;
   }
   gate_->ask([this, url] { openUrl(url); });

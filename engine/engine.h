@@ -74,8 +74,10 @@ class Engine {
   // Device services.
   void setPlatform(Platform* platform) { platform_ = platform; }
   void openUrl(std::string_view url);
-  /// Leaves the game for a browser or store page: through the grown-up gate
-  /// when one is set, and only for http and https addresses.
+  /// Leaves the game for a browser or store page, only for http and https
+  /// addresses and only through the grown-up gate: the one set, else a
+  /// "GrownUpGate" behaviour made on first need when that type is
+  /// registered; with neither, nothing is opened and a line is logged.
   void leaveGame(std::string url);
   void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
   GrownUpGate* grownUpGate() const { return gate_; }

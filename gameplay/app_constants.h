@@ -1,5 +1,8 @@
 #pragma once
-// The saved-progress key names, one constant per key text.
+// The saved-progress key names, one constant per key text, and the game's
+// own page in the store (the rate buttons).
+#include <string>
+
 namespace game {
 
 struct AppConstants {
@@ -19,6 +22,10 @@ struct AppConstants {
   static constexpr const char* Level_6_Stars = "Level_6_Stars";
   static constexpr const char* Level_7_Stars = "Level_7_Stars";
   static constexpr const char* Level_8_Stars = "Level_8_Stars";
+
+  static constexpr const char* PackageName = "com.bluepoolgames.dolphinsplash";
+  static constexpr const char* StoreLinkPrefix = "https://play.google.com/store/apps/details?id=";
+  static std::string StorePage() { return std::string(StoreLinkPrefix) + PackageName; }
 };
 
 }  // namespace game

@@ -113,6 +113,12 @@ void LevelController::update() {
     g.*set.down = true;
   }
   if (in.up) g.*set.poss = {in.pointer.x, in.pointer.y, 0};
+
+  // On a desktop the arrow keys and space do what the on-screen arrows and jump do.
+  if (in.right.down) right_move();
+  if (in.left.down) left_move();
+  if (in.right.up || in.left.up) stop_fish();
+  if (in.space.down) up_fish();
 }
 
 void LevelController::change_rotation(eng::Vec3 pos) {

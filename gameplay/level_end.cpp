@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
 #include "engine/particles/particle_system.h"
+#include "gameplay/app_constants.h"
 #include "sprite2d/sprite.h"
 #include "tween/tween.h"
 
@@ -23,6 +24,8 @@ void Drag_Final::onPointerDown() {
   } else if (name == "rateus") {
     click();
     engine().log().line("Rateus !");
+    // The store page is outside the game: the grown-up gate stands before it.
+    engine().leaveGame(AppConstants::StorePage());
   }
   ActionDownEvent.raise();
 }

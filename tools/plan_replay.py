@@ -75,8 +75,8 @@ class Planner:
         return all(abs(sx - cx) > h + 8 or abs(sy - cy) > h + 8 for cx, cy, h in CONTROLS)
 
 
-def plan(build, level):
-    p = Planner(build, level)
+def play_tasks(p, level):
+    """Adds input to p.lines until every ball and hoop of the level is done."""
     tasks = tasks_of(level)
     for attempt in range(60):
         names = [t[0] for t in tasks] + [t[0] + "_b" for t in tasks if t[0].startswith("tube")]
@@ -124,6 +124,11 @@ def plan(build, level):
             p.lines += ["tap jump_btn", "wait 2.5"]
     else:
         raise SystemExit(level + ": could not finish every task")
+
+
+def plan(build, level):
+    p = Planner(build, level)
+    play_tasks(p, level)
     # The fanfare, then on through "next": the selection screen, or level 8's closing screen and home.
     p.lines += ["wait 1", "print prefs", "tap next", "frames 2"]
     if level == "Level_8":

@@ -118,7 +118,14 @@ bool AudioSystem::isPlaying(const AudioSource& source) const {
 void AudioSystem::setVolume(AudioSource& source, float volume) {
   source.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
   if (source.channel_ >= 0 && channelOwner_[static_cast<size_t>(source.channel_)] == &source)
-    device_->setVolume(source.channel_, source.volume);
+    device_->setVolume(source.channel_, muted_ ? 0.0f : source.volume);
+}
+
+void AudioSystem::setMuted(bool muted) {
+  muted_ = muted;
+  if (!device_) return;
+  for (size_t ch = 0; ch < channelOwner_.size(); ++ch)
+    if (AudioSource* owner = channelOwner_[ch]) device_->setVolume(static_cast<int>(ch), muted ? 0.0f : owner->volume);
 }
 
 void AudioSystem::setPaused(bool paused) {
@@ -142,7 +149,7 @@ void AudioSystem::lateStep(float) {
 
 void AudioSystem::startOnDevice(AudioSource& source) {
   std::string error;
-  int channel = device_->play(source.clip, source.pitchCents_, source.volume, source.looping_, &error);
+  int channel = device_->play(source.clip, source.pitchCents_, muted_ ? 0.0f : source.volume, source.looping_, &error);
   if (channel < 0) {
     // The game's logic still sees the source play; only the speakers miss it.
     engine_.log().error("Audio: can't play clip '" + source.clip + "': " + error);

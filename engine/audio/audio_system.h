@@ -39,6 +39,10 @@ class AudioSystem : public System {
 
   /// Holds every sound and the audio clock while the app is in the background.
   void setPaused(bool paused);
+  /// Silences music and effects together (the game's sound switch); sources
+  /// keep playing in silence so the music goes on where it was.
+  void setMuted(bool muted);
+  bool muted() const { return muted_; }
   void appPaused(bool paused) override { setPaused(paused); }
   bool paused() const { return paused_; }
   /// Unscaled seconds during which audio was not paused.
@@ -78,6 +82,7 @@ class AudioSystem : public System {
   std::vector<AudioSource*> channelOwner_;  // which source last took each device channel
   int deviceStarts_ = 0;
   bool paused_ = false;
+  bool muted_ = false;
   double pausedAt_ = 0;
   double pausedTotal_ = 0;
 };

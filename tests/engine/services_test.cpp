@@ -49,6 +49,13 @@ TEST(LeaveGame, GoesThroughTheGateAndOnlyForHttpAddresses) {
   EXPECT_TRUE(engine.log().contains("Open URL: https://example.org/app"));
 }
 
+TEST(LeaveGame, WithoutAnyGateNothingIsOpened) {
+  eng::Engine engine;  // no gate set and none registered to make
+  engine.leaveGame("https://example.org/app");
+  EXPECT_FALSE(engine.log().contains("Open URL: https://example.org/app"));
+  EXPECT_TRUE(engine.log().contains("Not opening https://example.org/app: no grown-up gate"));
+}
+
 TEST(EngineState, IsPerEngine) {
   struct Flags { int n = 0; };
   eng::Engine a, b;

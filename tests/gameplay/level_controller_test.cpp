@@ -168,3 +168,33 @@ TEST_F(LevelTest, LevelEightClosingSequence) {
 }
 
 }  // namespace gametest
+
+namespace gametest {
+
+TEST_F(LevelTest, ArrowKeysAndSpaceDoWhatTheOnScreenControlsDo) {
+  load("Level_2");
+  auto& c = controller();
+  eng::Input& in = e().input();
+  struct Case {
+    eng::Key eng::Input::*key;
+    float scaleX;
+    float velocity;
+  };
+  for (Case k : {Case{&eng::Input::right, 1, 1}, Case{&eng::Input::left, -1, -1}}) {
+    (in.*k.key).press();
+    frames(2);
+    EXPECT_FLOAT_EQ(obj("fish").localScale().x, k.scaleX);
+    EXPECT_NEAR(obj("fish").get<eng::Rigidbody>()->velocity().x, k.velocity * c.speed, 1e-4);
+    (in.*k.key).release();
+    frames(1);
+    EXPECT_FALSE(c.left || c.right);
+    EXPECT_EQ(obj("fish").get<eng::Rigidbody>()->velocity().x, 0);
+  }
+  c.grounded = true;
+  in.space.press();
+  frames(1);
+  EXPECT_TRUE(e().log().contains("Dddd !"));
+  EXPECT_TRUE(c.goging_up_or_down);
+}
+
+}  // namespace gametest

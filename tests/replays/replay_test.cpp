@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
 #include <string>
 
 namespace {
@@ -16,10 +19,11 @@ struct Outcome {
   std::string out;
 };
 
-Outcome play(const std::string& level, const std::filesystem::path& data) {
+/// Runs replays/SCRIPT.txt from a fresh install, in `scene` (empty: where the game opens).
+Outcome play(const std::string& script, const std::filesystem::path& data, const std::string& scene) {
   std::filesystem::remove_all(data);
-  std::string cmd = std::string(DOLPHIN_BINARY) + " --headless --seed 1 --scene " + level + " --data " + data.string() +
-                    " --script " + DOLPHIN_TEST_DIR + "/replays/" + level + ".txt 2>&1";
+  std::string cmd = std::string(DOLPHIN_BINARY) + " --headless --seed 1" + (scene.empty() ? "" : " --scene " + scene) +
+                    " --data " + data.string() + " --script " + DOLPHIN_TEST_DIR + "/replays/" + script + ".txt 2>&1";
   Outcome r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -30,6 +34,8 @@ Outcome play(const std::string& level, const std::filesystem::path& data) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
+
+Outcome play(const std::string& level, const std::filesystem::path& data) { return play(level, data, level); }
 
 std::filesystem::path dataDir(const std::string& tag) {
   return std::filesystem::temp_directory_path() / ("dolphin-replay-" + std::to_string(::getpid()) + "-" + tag);
@@ -63,6 +69,66 @@ TEST(ReplayDeterminism, SameScriptSameRun) {
   EXPECT_EQ(a.out, b.out);
   std::filesystem::remove_all(dataDir("det-a"));
   std::filesystem::remove_all(dataDir("det-b"));
+}
+
+// Main_Menu -> Selection -> Level_1 -> ... -> Level_8's closing screen -> home,
+// from a fresh install by taps and drags alone; every key checked on the way.
+TEST(WholeGame, FromLaunchToTheClosingScreenAndHome) {
+  Outcome r = play("Whole_Game", dataDir("whole"), "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::istringstream in(r.out);
+  std::vector<std::map<std::string, int>> printed(1);  // every `print prefs`
+  std::vector<std::string> scenes;
+  std::string level;  // the level played last
+  bool inPrefs = false;
+  std::string lastKey;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("pref ", 0) == 0) {
+      std::istringstream p(line.substr(5));
+      std::string key;
+      int value;
+      p >> key >> value;
+      // Keys print sorted: one that does not sort after the last starts the next print.
+      if (!inPrefs || key <= lastKey) printed.emplace_back();
+      inPrefs = true;
+      lastKey = key;
+      printed.back()[key] = value;
+      continue;
+    }
+    auto& shown = printed.back();
+    inPrefs = false;
+    if (line.rfind("scene ", 0) != 0) continue;
+    std::string scene = line.substr(6);
+    scenes.push_back(scene);
+    bool entering = scene.rfind("Level_", 0) == 0 && scene != level;
+    if (entering) {
+      // Entering level n: it is open (revealed), the one after it still locked.
+      level = scene;
+      int n = std::stoi(scene.substr(6));
+      EXPECT_EQ(shown["Level_1"], 2) << scene;
+      EXPECT_EQ(shown[scene], 2) << scene;
+      EXPECT_EQ(shown.count("Level_" + std::to_string(n + 1)), 0u) << scene;
+      EXPECT_EQ(shown["PrivacyCheck"], 1) << scene;
+      EXPECT_EQ(shown["onetimepolicy"], 1) << scene;
+    } else if (!level.empty()) {
+      // Done with the level: three stars saved before its "next" or "home".
+      EXPECT_EQ(shown[level + "_Stars"], 3) << level;
+    }
+  }
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 7; ++n) expected.insert(expected.end(), {"Level_" + std::to_string(n), "Selection"});
+  expected.insert(expected.end(), {"Level_8", "Level_8", "Main_Menu"});
+  EXPECT_EQ(scenes, expected);
+  // First launch: the menu's first-start step has run, the notice and the
+  // consent wait; answered, they stay answered.
+  ASSERT_GE(printed.size(), 3u);
+  EXPECT_EQ(printed[1], (std::map<std::string, int>{{"ConsentSet", 0}, {"PrivacyCheck", 1}, {"onetimepolicy", 0}}));
+  EXPECT_EQ(printed[2], (std::map<std::string, int>{{"ConsentSet", 1}, {"PrivacyCheck", 1}, {"onetimepolicy", 1}}));
+  auto& shown = printed.back();
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(shown["Level_" + std::to_string(n)], 2) << n;
+  EXPECT_EQ(shown.count("Level_9"), 0u);
+  EXPECT_EQ(shown["ConsentSet"], 0);  // the menu resets it at every start
+  std::filesystem::remove_all(dataDir("whole"));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "flow/exit_dialog.h"
+
+#include "engine/engine.h"
+#include "sprite2d/sprite.h"
+#include "tween/tween.h"
+
+namespace flow {
+
+namespace {
+struct ExitFlags {
+  bool exitcheck = false;
+};
+}  // namespace
+
+bool& ExitDialog::exitcheck(eng::Engine& engine) { return engine.state<ExitFlags>().exitcheck; }
+
+void ExitDialog::update() {
+  if (engine().input().back && exitcheck(engine())) slide(0, false);
+}
+
+void ExitDialog::BtnYes() { engine().quit(); }
+
+void ExitDialog::BtnNo() { slide(10, true); }
+
+void ExitDialog::slide(float x, bool buttonsOn) {
+  tween::tweens(engine()).moveTo(object(), {.x = x, .y = 0.0f, .z = 0.0f}, {.time = 0.3f, .ease = tween::Ease::EaseOutQuad});
+  for (const char* name : {"privacybtn", "play", "rateus"})
+    if (auto* button = find_.get<s2d::Button>(name, "button")) button->setEnabled(buttonsOn);
+}
+
+void registerExitDialog(eng::Registry& registry) {
+  registry.add<ExitDialog>("ExitDialog").op("BtnYes", &ExitDialog::BtnYes).op("BtnNo", &ExitDialog::BtnNo);
+}
+
+}  // namespace flow

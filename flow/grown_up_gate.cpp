@@ -1,0 +1,136 @@
+#include "flow/grown_up_gate.h"
+
+#include "engine/engine.h"
+#include "engine/ui/ui.h"
+
+namespace flow {
+
+namespace {
+
+constexpr int kKeySize = 84;
+constexpr eng::Color kInk{0.11f, 0.31f, 0.57f, 1};
+
+eng::GameObject& element(eng::Engine& engine, eng::GameObject& parent, const std::string& name, eng::Vec2 at,
+                         eng::Vec2 size) {
+  eng::GameObject& o = engine.createObject(name, &parent);
+  o.setLocalPosition({at.x, at.y, 0});
+  if (auto* rect = o.add<eng::ui::RectTransform>("RectTransform")) rect->size = size;
+  return o;
+}
+
+eng::ui::Text* label(eng::GameObject& o, const std::string& text, float size) {
+  auto* t = o.add<eng::ui::Text>("Text");
+  if (!t) return nullptr;
+  t->text = text;
+  t->fontSize = size;
+  t->color = kInk;
+  t->raycastTarget = false;
+  return t;
+}
+
+}  // namespace
+
+void GrownUpGate::awake() { engine().setGrownUpGate(this); }
+
+void GrownUpGate::onDestroy() {
+  if (engine().grownUpGate() == this) engine().setGrownUpGate(nullptr);
+}
+
+void GrownUpGate::ask(std::function<void()> passed) {
+  if (!on) {
+    engine().log().line("Grown-up gate is off in this scene");
+    passed();
+    return;
+  }
+  passed_ = std::move(passed);
+  if (!panel_) build();
+  newSum();
+}
+
+void GrownUpGate::newSum() {
+  // Two-digit answers: a child tapping at random is right once in a hundred.
+  a_ = engine().random().range(3, 10);
+  b_ = engine().random().range(10 - a_ > 2 ? 10 - a_ : 2, 10);
+  entry_.clear();
+  if (eng::GameObject* q = engine().findAny("gate_question"))
+    if (auto* t = q->get<eng::ui::Text>())
+      t->setText("For grown-ups:\nwhat is " + std::to_string(a_) + " + " + std::to_string(b_) + "?");
+  showEntry();
+}
+
+void GrownUpGate::showEntry() {
+  // One mark a digit, spaced so two blanks read as two.
+  std::string shown;
+  for (size_t i = 0; i < std::to_string(answer()).size(); ++i) {
+    if (i) shown += ' ';
+    shown += i < entry_.size() ? entry_[i] : '_';
+  }
+  if (eng::GameObject* e = engine().findAny("gate_entry"))
+    if (auto* t = e->get<eng::ui::Text>()) t->setText(shown);
+}
+
+void GrownUpGate::key(int digit) {
+  if (!panel_ || digit < 0 || digit > 9) return;
+  entry_ += static_cast<char>('0' + digit);
+  std::string want = std::to_string(answer());
+  if (entry_.size() < want.size()) {
+    showEntry();
+    return;
+  }
+  if (entry_ != want) {
+    engine().log().line("Grown-up gate: not the answer");
+    newSum();
+    return;
+  }
+  engine().log().line("Grown-up gate: passed");
+  auto passed = std::move(passed_);
+  close();
+  if (passed) passed();
+}
+
+void GrownUpGate::dismiss() {
+  if (!panel_) return;
+  engine().log().line("Grown-up gate: closed");
+  close();
+}
+
+void GrownUpGate::close() {
+  passed_ = nullptr;
+  if (panel_) engine().destroy(*panel_);
+  panel_ = nullptr;
+}
+
+void GrownUpGate::build() {
+  eng::Engine& e = engine();
+  eng::GameObject& canvas = e.createObject("gate_canvas", &object());
+  panel_ = &canvas;
+  if (auto* c = canvas.add<eng::ui::Canvas>("Canvas")) c->sortingOrder = 1000;
+  // The shade catches every press, so nothing behind the panel reacts.
+  eng::GameObject& shade = element(e, canvas, "gate_shade", {0, 0}, {960, 640});
+  if (auto* img = shade.add<eng::ui::Image>("Image")) img->color = {0.02f, 0.1f, 0.2f, 0.6f};
+  eng::GameObject& box = element(e, canvas, "gate_panel", {0, 0}, {600, 470});
+  if (auto* img = box.add<eng::ui::Image>("Image")) img->setFrame("ui", "panel");
+  label(element(e, box, "gate_question", {0, 150}, {520, 110}), "", 34);
+  label(element(e, box, "gate_entry", {0, 70}, {200, 60}), "", 44);
+  for (int d = 0; d <= 9; ++d) {
+    int col = (d + 9) % 10 % 5, row = d == 0 || d > 5 ? 1 : 0;  // 1 2 3 4 5 / 6 7 8 9 0
+    eng::GameObject& k = element(e, box, "gate_" + std::to_string(d),
+                                 {static_cast<float>((col - 2) * (kKeySize + 16)), -30.0f - row * (kKeySize + 16.0f)},
+                                 {kKeySize, kKeySize});
+    if (auto* img = k.add<eng::ui::Image>("Image")) {
+      img->setFrame("ui", "btn_key");
+      img->color = {1.0f, 0.85f, 0.3f, 1};
+    }
+    label(k, std::to_string(d), 46);
+    if (auto* b = k.add<eng::ui::Button>("UIButton")) b->addListener([this, d] { key(d); });
+  }
+  eng::GameObject& x = element(e, box, "gate_close", {270, 205}, {70, 70});
+  if (auto* img = x.add<eng::ui::Image>("Image")) img->setFrame("ui", "btn_no");
+  if (auto* b = x.add<eng::ui::Button>("UIButton")) b->addListener([this] { dismiss(); });
+}
+
+void registerGrownUpGate(eng::Registry& registry) {
+  registry.add<GrownUpGate>("GrownUpGate").setting("on", &GrownUpGate::on).op("dismiss", &GrownUpGate::dismiss);
+}
+
+}  // namespace flow

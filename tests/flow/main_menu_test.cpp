@@ -1,0 +1,251 @@
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "flow/grown_up_gate.h"
+#include "flow/music.h"
+#include "flow_fixture.h"
+
+namespace flowtest {
+
+class MainMenuTest : public FlowTest {
+ protected:
+  void back() {
+    e().input().back = true;
+    frames(30);  // the slide takes 0.3 s
+  }
+  float dialogX() { return obj("exit_dialog").position().x; }
+  bool buttonOn(const std::string& name) { return obj(name).get<s2d::Button>()->enabled(); }
+};
+
+TEST_F(MainMenuTest, FirstLaunchRunsTheIntroAndKeepsTheBackKeyDeadUntilPrivacyIsConfirmed) {
+  load("Main_Menu");
+  EXPECT_EQ(pref("PrivacyCheck"), 1);
+  EXPECT_TRUE(has("ConsentSet"));
+  EXPECT_EQ(pref("ConsentSet"), 0);
+  EXPECT_TRUE(active("play"));
+  EXPECT_TRUE(active("rateus"));
+  EXPECT_FALSE(active("privacy_panel"));
+  // The manager is started, its banner not asked for.
+  EXPECT_EQ(ads.calls, (std::vector<std::string>{"InitializeAds"}));
+  // Consent was never answered on this install, and the notice is new.
+  EXPECT_TRUE(active("consent_panel"));
+  EXPECT_TRUE(active("privacy_notice"));
+  EXPECT_EQ(pref("onetimepolicy"), 0);
+
+  tap("consent_yes");
+  EXPECT_EQ(pref("ConsentSet"), 1);
+  EXPECT_FALSE(active("consent_panel"));
+  tap("notice_ok");
+  EXPECT_EQ(pref("onetimepolicy"), 1);
+  EXPECT_FALSE(active("privacy_notice"));
+
+  frames(180);  // the intro brings the buttons in
+  EXPECT_NEAR(obj("play").position().y, -2.84f, 1e-3);
+  EXPECT_NE(obj("play").get("ButtonJellyEffect"), nullptr);
+  back();
+  EXPECT_FLOAT_EQ(dialogX(), 10);
+  tap("privacybtn");
+  EXPECT_TRUE(active("privacy_panel"));
+  back();
+  EXPECT_FLOAT_EQ(dialogX(), 10);
+  tap("privacy_ok");
+  EXPECT_FALSE(active("privacy_panel"));
+  back();
+  EXPECT_FLOAT_EQ(dialogX(), 0);
+
+  // The notice stays confirmed on the next start.
+  load("Main_Menu");
+  EXPECT_FALSE(active("privacy_notice"));
+  EXPECT_FALSE(active("consent_panel"));
+}
+
+TEST_F(MainMenuTest, ALaterStartShowsTheBannerOnceTheManagerIsStarted) {
+  for (bool ready : {true, false}) {
+    SCOPED_TRACE(ready);
+    makeEngineWithAds();
+    ads.calls.clear();
+    ads.ready = ready;
+    answered();
+    gm().played_level = "Level_8";  // back through the closing screen's "home"
+    load("Main_Menu");
+    // The answered consent panel starts the manager first, then the menu.
+    EXPECT_EQ(ads.calls, (std::vector<std::string>{"InitializeAds", ready ? "ShowBanner" : "InitializeAds"}));
+    EXPECT_EQ(pref("ConsentSet"), 0);  // every start resets it
+    EXPECT_EQ(gm().played_level, "");
+    EXPECT_FALSE(active("privacy_panel"));
+    back();
+    EXPECT_FLOAT_EQ(dialogX(), 0);
+  }
+}
+
+TEST_F(MainMenuTest, ExitDialogStopsTheButtonsAndAnswersYesAndNo) {
+  answered();
+  load("Main_Menu");
+  frames(180);
+  back();
+  EXPECT_FLOAT_EQ(dialogX(), 0);
+  for (const char* b : {"privacybtn", "play", "rateus"}) EXPECT_FALSE(buttonOn(b)) << b;
+  tap("play");
+  frames(1);
+  EXPECT_EQ(e().sceneName(), "Main_Menu");
+  back();  // again: the same move, still in view
+  EXPECT_FLOAT_EQ(dialogX(), 0);
+  tap("exit_no");
+  frames(30);
+  EXPECT_FLOAT_EQ(dialogX(), 10);
+  for (const char* b : {"privacybtn", "play", "rateus"}) EXPECT_TRUE(buttonOn(b)) << b;
+  EXPECT_FALSE(e().quitRequested());
+  back();
+  tap("exit_yes");
+  EXPECT_TRUE(e().quitRequested());
+}
+
+TEST_F(MainMenuTest, ConsentAnsweredOrNotDecidesThePanelAndEveryAnswerStartsAds) {
+  const char* scene = R"({"objects": [
+    {"name": "consent", "components": [{"type": "ConcentAndPolicy", "consentPanel": "panel", "privacyPanel": "policy"}]},
+    {"name": "panel"}, {"name": "policy", "active": false}]})";
+  struct Case {
+    int stored;  // -1: never answered
+    bool asks;
+  };
+  for (Case c : {Case{0, false}, Case{1, false}, Case{-1, true}}) {
+    SCOPED_TRACE(c.stored);
+    makeEngineWithAds();
+    ads.calls.clear();
+    if (c.stored >= 0) e().prefs().setInt("ConsentSet", c.stored);
+    e().loadSceneFromJson("Consent", nlohmann::json::parse(scene), "consent");
+    frames(1);
+    EXPECT_EQ(active("panel"), c.asks);
+    EXPECT_EQ(ads.count("InitializeAds"), c.asks ? 0 : 1);
+  }
+  // Unanswered: the policy panel opens and closes without touching anything.
+  e().sendMessage(obj("consent"), "ShowPrivacy");
+  EXPECT_TRUE(active("policy"));
+  e().sendMessage(obj("consent"), "PrivacyOkay");
+  EXPECT_FALSE(active("policy"));
+  EXPECT_FALSE(has("ConsentSet"));
+  EXPECT_TRUE(ads.calls.empty());
+  for (auto [op, value] : {std::pair{"Decline", 0}, std::pair{"Accept", 1}}) {
+    e().sendMessage(obj("consent"), op);
+    EXPECT_EQ(pref("ConsentSet"), value) << op;
+    EXPECT_FALSE(active("panel"));
+  }
+  EXPECT_EQ(ads.count("InitializeAds"), 2);
+}
+
+TEST_F(MainMenuTest, OneMusicKeeperLivesThroughEveryScene) {
+  answered();
+  load("Main_Menu");
+  auto keepers = [&] { return e().behavioursOf<flow::BgSoundController>(); };
+  flow::BgSoundController* first = keepers().at(0);
+  for (const char* scene : {"Selection", "Level_1", "Main_Menu"}) {
+    load(scene);
+    frames(2);
+    ASSERT_EQ(keepers().size(), 1u) << scene;
+    EXPECT_EQ(keepers()[0], first) << scene;
+  }
+  auto* music = first->object().get<eng::AudioSource>();
+  EXPECT_EQ(music->plays(), 1);  // never restarted
+  EXPECT_TRUE(music->isPlaying());
+}
+
+TEST_F(MainMenuTest, SoundSwitchMutesEverythingAndIsRememberedAcrossLaunches) {
+  answered();
+  load("Main_Menu");
+  EXPECT_FALSE(has("SoundOn"));
+  EXPECT_FALSE(e().system<eng::AudioSystem>().muted());
+  tap("sound_btn");
+  EXPECT_EQ(pref("SoundOn"), 0);
+  EXPECT_TRUE(e().system<eng::AudioSystem>().muted());
+  EXPECT_EQ(frame("sound_btn"), "btn_sound_off");
+
+  makeEngine();  // the next launch, same saved prefs
+  e().setAds(&ads);
+  load("Main_Menu");
+  EXPECT_TRUE(e().system<eng::AudioSystem>().muted());
+  EXPECT_EQ(frame("sound_btn"), "btn_sound_off");
+  tap("sound_btn");
+  EXPECT_EQ(pref("SoundOn"), 1);
+  EXPECT_FALSE(e().system<eng::AudioSystem>().muted());
+  EXPECT_EQ(frame("sound_btn"), "btn_sound");
+}
+
+TEST_F(MainMenuTest, EnterPressesPlayOnlyWhenAFingerCould) {
+  load("Main_Menu");  // first launch: the consent panel lies over play
+  frames(180);
+  e().input().enter.press();
+  frames(2);
+  EXPECT_EQ(e().sceneName(), "Main_Menu");
+  tap("consent_no");
+  tap("notice_ok");
+  tap("privacybtn");  // confirming the privacy panel arms the exit dialog
+  tap("privacy_ok");
+  back();
+  e().input().enter.press();
+  frames(2);
+  EXPECT_EQ(e().sceneName(), "Main_Menu");
+  tap("exit_no");
+  e().input().enter.press();
+  frames(1);
+  EXPECT_EQ(e().sceneName(), "Selection");
+}
+
+// ---------------------------------------------------------------- the grown-up gate
+
+class GateTest : public MainMenuTest {
+ protected:
+  flow::GrownUpGate* gate() { return dynamic_cast<flow::GrownUpGate*>(e().grownUpGate()); }
+  void enter(int number) {
+    for (char d : std::to_string(number)) tap(std::string("gate_") + d);
+  }
+  static constexpr const char* kStore = "Open URL: https://play.google.com/store/apps/details?id=com.bluepoolgames.dolphinsplash";
+};
+
+TEST_F(GateTest, TheRateButtonsStorePageWaitsForTheRightSum) {
+  answered();
+  load("Main_Menu");
+  frames(180);
+  tap("rateus");
+  EXPECT_TRUE(e().log().contains("Rate Us !"));
+  ASSERT_TRUE(gate() && gate()->isOpen());
+  EXPECT_FALSE(e().log().contains(kStore));
+  // A wrong answer asks a new sum; presses behind the panel reach nothing.
+  int first = gate()->answer();
+  enter(first == 99 ? 98 : 99);
+  EXPECT_TRUE(gate()->isOpen());
+  EXPECT_EQ(e().log().count("Grown-up gate: not the answer"), 1u);
+  tap("play");
+  EXPECT_EQ(e().sceneName(), "Main_Menu");
+  EXPECT_GE(gate()->answer(), 10);
+  enter(gate()->answer());
+  EXPECT_FALSE(gate()->isOpen());
+  EXPECT_EQ(e().log().count(kStore), 1u);
+
+  // Closed instead of answered: nothing leaves.
+  tap("rateus");
+  tap("gate_close");
+  EXPECT_FALSE(gate()->isOpen());
+  EXPECT_EQ(e().log().count(kStore), 1u);
+}
+
+TEST_F(GateTest, LevelEightsRateButtonAsksAGateMadeOnFirstNeed) {
+  load("Level_8");
+  ASSERT_EQ(e().grownUpGate(), nullptr);
+  obj("rateus").add<eng::Behaviour>("Drag_Final")->onPointerDown();
+  EXPECT_TRUE(e().log().contains("Rateus !"));
+  ASSERT_TRUE(gate() && gate()->isOpen());
+  enter(gate()->answer());
+  EXPECT_EQ(e().log().count(kStore), 1u);
+  load("Selection");  // the gate went with its scene
+  EXPECT_EQ(e().grownUpGate(), nullptr);
+}
+
+TEST_F(GateTest, ASceneCanTurnTheGateOff) {
+  e().loadSceneFromJson("Parents", nlohmann::json::parse(R"({"objects": [
+    {"name": "gate", "components": [{"type": "GrownUpGate", "on": false}]}]})"), "parents");
+  frames(1);
+  e().leaveGame("https://example.org/");
+  EXPECT_TRUE(e().log().contains("Open URL: https://example.org/"));
+  EXPECT_FALSE(gate()->isOpen());
+}
+
+}  // namespace flowtest

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Writes the menu scenes (assets/scenes/Main_Menu.json, Selection.json).
+
+The scenes are data; this keeps their panels consistent: every panel a parent
+reads is a UI canvas with a shade that catches presses, a card, a text and
+its buttons.
+
+Run: tools/menugen.py   (rewrites the files; commit the result)
+"""
+from levelgen import obj, sprite, write
+
+INK = [0.11, 0.31, 0.57, 1]
+
+
+def collider(w, h):
+    return {"type": "BoxCollider", "size": [w, h, 0.2], "isTrigger": True}
+
+
+def rect(w, h, **kw):
+    c = {"type": "RectTransform", "size": [w, h]}
+    c.update(kw)
+    return c
+
+
+def text(name, pos, w, h, words, size, color=INK, **kw):
+    return obj(name, pos, [rect(w, h), {"type": "Text", "text": words, "fontSize": size, "color": color,
+                                        "raycastTarget": False}], **kw)
+
+
+def ui_button(name, pos, words, colour, w=170, h=60):
+    return obj(name, pos, [rect(w, h), {"type": "Image", "collection": "ui", "frame": "btn_pill", "color": colour},
+                           {"type": "UIButton"}],
+               children=[text(name + "_txt", [0, 0], w, h, words, 30, [1, 1, 1, 1])])
+
+
+def panel(name, order, words, buttons, comps=(), active=True):
+    """A card a parent reads, over a shade that keeps presses off the scene."""
+    card = obj(name + "_card", [0, 0], [rect(640, 440), {"type": "Image", "collection": "ui", "frame": "panel"}],
+               children=[text(name + "_txt", [0, 40], 560, 300, words, 21)] + buttons)
+    return obj(name, [0, 0], [{"type": "Canvas", "sortingOrder": order}] + list(comps),
+               children=[obj(name + "_shade", [0, 0], [rect(960, 640), {"type": "Image",
+                                                                           "color": [0.02, 0.1, 0.2, 0.55]}]), card],
+               active=active)
+
+
+GREEN, BLUE, GREY = [0.2, 0.68, 0.35, 1], [0.16, 0.5, 0.86, 1], [0.5, 0.55, 0.62, 1]
+
+NOTICE = ("A note for parents\n\n"
+          "Dolphin Splash keeps your child's progress\n"
+          "(open levels and stars) on this device only.\n"
+          "It asks for no names, contacts or location.")
+CONSENT = ("Ads in this game\n\n"
+           "The game shows ads made for children: never\n"
+           "personalised, never based on what your child does.\n"
+           "In this build they are test ads from our own server.")
+POLICY = ("Privacy policy\n\n"
+          "Progress stays on this device and is never sent.\n"
+          "Every ad request says the player is a child and asks\n"
+          "for non-personalised ads. Store pages and ad links\n"
+          "open only after a grown-up answers a small sum.")
+PRIVACY = ("Privacy\n\n"
+           "Progress (open levels, stars, the sound switch)\n"
+           "is kept on this device only.\n"
+           "Ads are test ads for children, not personalised.\n"
+           "Anything that leaves the game asks a grown-up first.")
+
+
+def main_menu():
+    objects = [
+        obj("StageCamera", [0, -0.4, -5], [{"type": "Camera"}]),
+        # Answered before the menu starts on a fresh install, so the question is asked once.
+        obj("consent", [0, 0, 0], [{"type": "ConcentAndPolicy", "consentPanel": "consent_panel",
+                                    "privacyPanel": "policy_panel"}]),
+        obj("menu", [0, 0, 0], [{"type": "Main_Menu", "privacyBtnCheck": "privacy_panel",
+                                 "buttons": ["play", "rateus", "privacybtn", "sound_btn"]}]),
+        obj("music", [0, 0, 0], [{"type": "AudioSource", "clip": "music", "loop": True, "playOnAwake": True,
+                                  "volume": 0.6}, {"type": "BgSoundController", "audioSource": "music"}]),
+        obj("snd", [0, 0, 0], [{"type": "AudioSource", "clip": "click"}]),
+        obj("sky", [0, 1.7, 30], [sprite("pool", "sky")]),
+        obj("water", [0, -1.7, 29], [sprite("pool", "water_back")]),
+        obj("floor", [0, -2.95, 25], [sprite("pool", "pool_floor")]),
+        obj("surface", [0, 0, 1], [sprite("pool", "water_surface", color=[1, 1, 1, 0.9])]),
+        obj("sun", [3.4, 2.3, 28], [sprite("pool", "sun")]),
+        obj("cloud", [-2.8, 2.4, 27], [sprite("pool", "cloud_1")]),
+        obj("cloud_b", [1.2, 2.55, 27], [sprite("pool", "cloud_2")]),
+        obj("seaweed", [-4.1, -2.3, 24], [sprite("pool", "seaweed_1")]),
+        obj("coral", [4.2, -2.6, 24], [sprite("pool", "coral")]),
+        obj("title", [0, 1.45, 2], [sprite("ui", "title_banner")], scale=[0, 0, 1],
+            children=[obj("title_txt", [0, 0.02, -0.5], [{"type": "TextMesh", "text": "Dolphin Splash", "size": 0.7,
+                                                          "color": "#ffffff", "outline": "#1d4f91"}])]),
+        obj("fish", [-2.4, -2.2, 3], [
+            sprite("dolphin", "dolphin"),
+            {"type": "SpriteAnimation", "clips": [{"name": "swim", "frames": ["dolphin_swim_1", "dolphin",
+                                                                             "dolphin_swim_2", "dolphin"],
+                                                   "fps": 8, "loop": True}], "defaultClip": "swim",
+             "playOnStart": True}]),
+        obj("tube", [-3.7, 0.05, 2], [sprite("props", "buoy")]),
+        obj("ball", [2.9, -0.05, 2], [sprite("props", "ball_red")]),
+        # The buttons start below the screen and fly in with the intro.
+        obj("play", [-1.322446, -5.2, 0], [sprite("ui", "btn_play", scale=[0.8, 0.8, 1]), collider(1.4, 1.4),
+                                            {"type": "Button"}]),
+        obj("rateus", [1.684439, -5.2, 0], [sprite("ui", "btn_rateus"), collider(1.0, 1.0), {"type": "Button"}]),
+        obj("privacybtn", [-4.3, 2.3, 0], [sprite("ui", "btn_privacy"), collider(0.8, 0.8), {"type": "Button"}]),
+        obj("sound_btn", [4.3, 2.3, 0], [sprite("ui", "btn_sound"), collider(0.8, 0.8), {"type": "Button"},
+                                         {"type": "SoundSwitch"}]),
+        # Out of view until the back key slides it in.
+        obj("exit_dialog", [10, 0, 0], [{"type": "ExitDialog"}], children=[
+            obj("exit_card", [0, 0, -1], [sprite("ui", "panel", scale=[0.8, 0.8, 1]), collider(4.8, 3.2)]),
+            obj("exit_txt", [0, 0.6, -1.1], [{"type": "TextMesh", "text": "Leave the game?", "size": 0.45,
+                                              "color": "#1d4f91"}]),
+            obj("exit_yes", [-1.0, -0.6, -1.1], [sprite("ui", "btn_yes"), collider(1, 1), {"type": "Button"}]),
+            obj("exit_no", [1.0, -0.6, -1.1], [sprite("ui", "btn_no"), collider(1, 1), {"type": "Button"}]),
+        ]),
+        panel("privacy_notice", 10, NOTICE, [ui_button("notice_ok", [0, -130], "OK", GREEN)],
+              comps=[{"type": "privacy_onetime"}]),
+        panel("privacy_panel", 15, PRIVACY, [ui_button("privacy_ok", [0, -130], "OK", GREEN)], active=False),
+        panel("consent_panel", 20, CONSENT, [ui_button("consent_yes", [-185, -130], "Accept", GREEN),
+                                             ui_button("consent_no", [0, -130], "Decline", GREY),
+                                             ui_button("consent_policy", [185, -130], "Privacy", BLUE)]),
+        panel("policy_panel", 30, POLICY, [ui_button("policy_ok", [0, -130], "OK", GREEN)], active=False),
+    ]
+    bindings = [
+        {"control": "play", "on": "press", "target": "menu", "call": "play"},
+        {"control": "rateus", "on": "press", "target": "menu", "call": "rateus"},
+        {"control": "privacybtn", "on": "press", "target": "menu", "call": "privacyBtn"},
+        {"control": "sound_btn", "on": "press", "target": "sound_btn", "call": "toggle"},
+        {"control": "exit_yes", "on": "press", "target": "exit_dialog", "call": "BtnYes"},
+        {"control": "exit_no", "on": "press", "target": "exit_dialog", "call": "BtnNo"},
+        {"control": "notice_ok", "on": "click", "target": "menu", "call": "stopprivacy"},
+        {"control": "privacy_ok", "on": "click", "target": "menu", "call": "okBtn"},
+        {"control": "consent_yes", "on": "click", "target": "consent", "call": "Accept"},
+        {"control": "consent_no", "on": "click", "target": "consent", "call": "Decline"},
+        {"control": "consent_policy", "on": "click", "target": "consent", "call": "ShowPrivacy"},
+        {"control": "policy_ok", "on": "click", "target": "consent", "call": "PrivacyOkay"},
+    ]
+    return {"objects": objects, "bindings": bindings}
+
+
+# Where each button flies to (the selection behaviour's table); they start a
+# screen to the right of it.
+ROWS = [0.1962498, -2.02]
+COLS = [-0.45, 1.01, 2.47, 3.92]
+
+
+def selection():
+    objects = [
+        obj("StageCamera", [0, 0, -5], [{"type": "Camera"}]),
+        obj("selection", [0, 0, 0], [{"type": "S_Selection"}]),
+        obj("music", [0, 0, 0], [{"type": "AudioSource", "clip": "music", "loop": True, "playOnAwake": True,
+                                  "volume": 0.6}, {"type": "BgSoundController", "audioSource": "music"}]),
+        obj("wrng_snd", [0, 0, 0], [{"type": "AudioSource", "clip": "buzz"}]),
+        obj("bg", [0, 0, 10], [sprite("selection", "selection_bg")]),
+        obj("selection_txt", [1.735, 2.35, 0], [{"type": "TextMesh", "text": "Choose a level", "size": 0.6,
+                                                "color": "#ffffff", "outline": "#1d4f91"}], scale=[0, 0, 1]),
+        obj("fish_figure", [-3.45, -0.75, 2], [sprite("dolphin", "dolphin", scale=[1.6, 1.6, 1]), collider(2.2, 1.2)],
+            rotation=[0, 0, 15]),
+        obj("fish_arm_1", [-3.05, -1.25, 1.9], [sprite("selection", "fish_arm")], rotation=[0, 0, 0]),
+        obj("fish_arm_2", [-3.75, -0.35, 2.1], [sprite("selection", "fish_arm", scale=[-1, 1, 1])]),
+        obj("back", [-4.25, 2.72, 0], [sprite("ui", "btn_back"), collider(0.8, 0.8), {"type": "Button"},
+                                       {"type": "SwitchScene", "num": 0}]),
+    ]
+    for n in range(1, 9):
+        x, y = COLS[(n - 1) % 4], ROWS[(n - 1) // 4]
+        stars = [obj(f"level_{n}_s_{j}", [-0.42 + 0.42 * (j - 1), -0.8, -0.1], [sprite("selection", "star0")])
+                 for j in (1, 2, 3)]
+        objects.append(obj(f"level_{n}", [x + 9.5, y, 0], [sprite("selection", "locked"), collider(1.3, 1.3)],
+                           children=stars))
+    objects.append(obj("loading", [0, 0, 0], [
+        {"type": "Canvas", "sortingOrder": 50},
+        {"type": "loading_controller", "bar": "loading_bar", "loadingtext": "loading_txt",
+         "adsloadingtext": "ads_loading_txt"}], children=[
+        obj("loading_bg", [0, 0], [rect(960, 640), {"type": "Image", "collection": "ui", "frame": "loading_bg"}]),
+        obj("loading_bar", [0, -150], [rect(420, 50), {"type": "Slider", "collection": "ui",
+                                                       "backgroundFrame": "bar_frame", "fillFrame": "bar_fill"}]),
+        text("loading_txt", [0, -80], 600, 60, "Loading...", 40, [1, 1, 1, 1], active=False),
+        text("ads_loading_txt", [0, -80], 600, 60, "Loading... an ad may come next", 36, [1, 1, 1, 1],
+             active=False),
+    ]))
+    bindings = [
+        {"control": "back", "on": "press", "target": "back", "call": "ChangeScene"},
+        {"control": "fish_figure", "on": "press", "target": "selection", "call": "fish_movement"},
+    ]
+    return {"objects": objects, "bindings": bindings}
+
+
+def main():
+    write("Main_Menu", main_menu())
+    write("Selection", selection())
+
+
+if __name__ == "__main__":
+    main()
