@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace eng {
 
@@ -12,6 +14,7 @@ namespace {
 constexpr int kChannels = 32;        // plenty for overlapping splashes, pops and the music
 constexpr int kBufferFrames = 1024;  // about 23 ms at 44.1 kHz
 constexpr int kRate = 44100;
+constexpr uintmax_t kReadAhead = 256 * 1024;  // longer clips are read on a worker
 
 // Holds the audio thread off the voices for the life of a scope.
 class Locked {
@@ -56,7 +59,9 @@ std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
 MixerDevice::~MixerDevice() {
   // The audio thread stops before the sounds it reads are freed.
   if (device_) SDL_CloseAudioDevice(device_);
+  reading_.clear();  // waits for any clip still being read
   pitched_.clear();
+  decoded_.clear();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -66,40 +71,60 @@ void MixerDevice::mix(void* self, Uint8* stream, int len) {
   const auto want = static_cast<size_t>(len);
   for (Voice& v : m.voices_) {
     if (!v.active || v.paused || !v.sound) continue;
-    const std::vector<uint8_t>& pcm = v.sound->pcm;
+    const uint8_t* pcm = v.sound->data;
+    const size_t size = v.sound->bytes;
     size_t filled = 0;
     while (filled < want && v.active) {
-      if (v.at >= pcm.size()) {
-        if (v.loop && !pcm.empty()) {
+      if (v.at >= size) {
+        if (v.loop && size > 0) {
           v.at = 0;
         } else {
           v.active = false;
           break;
         }
       }
-      const size_t n = std::min(want - filled, pcm.size() - v.at);
-      SDL_MixAudioFormat(stream + filled, pcm.data() + v.at, m.format_.format, static_cast<Uint32>(n), v.volume);
+      const size_t n = std::min(want - filled, size - v.at);
+      SDL_MixAudioFormat(stream + filled, pcm + v.at, m.format_.format, static_cast<Uint32>(n), v.volume);
       filled += n;
       v.at += n;
     }
-    if (!v.loop && v.at >= pcm.size()) v.active = false;
+    if (!v.loop && v.at >= size) v.active = false;
   }
 }
 
-bool MixerDevice::load(const std::string& clip, const std::filesystem::path& file, std::string* error) {
-  if (decoded_.count(clip)) return true;
+MixerDevice::Read MixerDevice::readClip(const std::filesystem::path& file) {
+  Read r;
   SDL_AudioSpec wav;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) {
-    *error = SDL_GetError();
+    r.error = SDL_GetError();
+    return r;
+  }
+  r.decoded.emplace();
+  r.decoded->pcm.reset(buffer);
+  r.decoded->bytes = length;
+  r.decoded->format = AudioFormat{wav.format, wav.channels, wav.freq};
+  return r;
+}
+
+bool MixerDevice::load(const std::string& clip, const std::filesystem::path& file, std::string* error) {
+  if (decoded_.count(clip) || reading_.count(clip)) return true;
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) > kReadAhead && !ec) {
+    try {
+      reading_[clip] = std::async(std::launch::async, &MixerDevice::readClip, file);
+      return true;
+    } catch (const std::system_error&) {
+      reading_.erase(clip);  // no thread to spare: read it here
+    }
+  }
+  Read r = readClip(file);
+  if (!r.decoded) {
+    *error = r.error;
     return false;
   }
-  Decoded d;
-  d.pcm.assign(buffer, buffer + length);
-  d.format = AudioFormat{wav.format, wav.channels, wav.freq};
-  SDL_FreeWAV(buffer);
-  decoded_.emplace(clip, std::move(d));
+  decoded_.emplace(clip, std::move(*r.decoded));
   return true;
 }
 
@@ -111,16 +136,35 @@ const MixerDevice::Pitched* MixerDevice::pitched(const std::string& clip, int pi
     *error = "not loaded";
     return nullptr;
   }
+  const Decoded& d = source->second;
   auto p = std::make_unique<Pitched>();
-  p->pcm = resample(source->second.pcm.data(), source->second.pcm.size(), source->second.format, format_,
-                    static_cast<float>(pitchCents) / 100.0f, error);
-  if (p->pcm.empty()) return nullptr;
+  if (pitchCents == 100 && d.format.format == format_.format && d.format.channels == format_.channels &&
+      d.format.rate == format_.rate && d.bytes > 0) {
+    // Already what the device plays: no copy.
+    p->data = d.pcm.get();
+    p->bytes = d.bytes;
+  } else {
+    p->converted = resample(d.pcm.get(), d.bytes, d.format, format_, static_cast<float>(pitchCents) / 100.0f, error);
+    if (p->converted.empty()) return nullptr;
+    p->data = p->converted.data();
+    p->bytes = p->converted.size();
+  }
   const Pitched* made = p.get();
   pitched_.emplace(std::move(key), std::move(p));
   return made;
 }
 
 int MixerDevice::play(const std::string& clip, int pitchCents, float volume, bool loop, std::string* error) {
+  if (auto reading = reading_.find(clip); reading != reading_.end()) {
+    if (reading->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return kNotReady;
+    Read r = reading->second.get();
+    reading_.erase(reading);
+    if (!r.decoded) {
+      *error = "can't decode it: " + r.error;
+      return -1;
+    }
+    decoded_.emplace(clip, std::move(*r.decoded));
+  }
   const Pitched* sound = pitched(clip, pitchCents, error);
   if (!sound) return -1;
   Locked lock(device_);
@@ -174,7 +218,7 @@ std::optional<MixerDevice::Sound> MixerDevice::soundOn(int channel) const {
   Locked lock(device_);
   const Pitched* sound = voices_[static_cast<size_t>(channel)].sound;
   if (!sound) return std::nullopt;
-  return Sound{sound->pcm.data(), sound->pcm.size(), format_};
+  return Sound{sound->data, sound->bytes, format_};
 }
 
 }  // namespace eng

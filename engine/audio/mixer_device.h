@@ -5,6 +5,7 @@
 // every start paid to load.) The audio service keeps the game's view of what
 // plays; this class only talks to the device.
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,8 +31,13 @@ class MixerDevice {
   int channelCount() const { return channels_; }
 
   /// Decodes a clip file once; false with *error set when it can't be decoded.
+  /// A long clip (the music) is read on a worker thread, so a scene that
+  /// starts it does not wait for it; its errors come with play.
   bool load(const std::string& clip, const std::filesystem::path& file, std::string* error);
-  /// Starts a loaded clip at a pitch in hundredths; the channel, or -1 with *error set.
+  /// play's answer while a clip is still being read: try again next frame.
+  static constexpr int kNotReady = -2;
+  /// Starts a loaded clip at a pitch in hundredths; the channel, kNotReady,
+  /// or -1 with *error set.
   int play(const std::string& clip, int pitchCents, float volume, bool loop, std::string* error);
   void halt(int channel);
   void setVolume(int channel, float volume);
@@ -54,12 +60,18 @@ class MixerDevice {
   MixerDevice(SDL_AudioDeviceID device, AudioFormat format, int channels)
       : device_(device), format_(format), channels_(channels), voices_(static_cast<size_t>(channels)) {}
   static void mix(void* self, Uint8* stream, int len);  // on the audio thread
+  struct FreeWav {
+    void operator()(uint8_t* pcm) const { SDL_FreeWAV(pcm); }
+  };
   struct Decoded {
-    std::vector<uint8_t> pcm;
+    std::unique_ptr<uint8_t, FreeWav> pcm;  // as SDL read it: a minute of music is megabytes
+    size_t bytes = 0;
     AudioFormat format;
   };
   struct Pitched {
-    std::vector<uint8_t> pcm;  // in the device's format
+    std::vector<uint8_t> converted;  // empty when the clip is in the device's format already
+    const uint8_t* data = nullptr;   // converted, or the decoded clip itself
+    size_t bytes = 0;
   };
   // One channel; shared with the audio thread under the device's lock.
   struct Voice {
@@ -69,12 +81,18 @@ class MixerDevice {
     int volume = SDL_MIX_MAXVOLUME;
   };
   const Pitched* pitched(const std::string& clip, int pitchCents, std::string* error);
+  struct Read {  // a clip read on a worker
+    std::optional<Decoded> decoded;
+    std::string error;
+  };
+  static Read readClip(const std::filesystem::path& file);
 
   SDL_AudioDeviceID device_;
   AudioFormat format_;
   int channels_;
   std::vector<Voice> voices_;
   std::map<std::string, Decoded> decoded_;
+  std::map<std::string, std::future<Read>> reading_;
   // One converted copy per clip and pitch (rounded to 0.01): the game's
   // random jump pitches make a few dozen of small sounds at most.
   std::map<std::pair<std::string, int>, std::unique_ptr<Pitched>> pitched_;

@@ -89,4 +89,30 @@ TEST_F(Mixer, PlaysAVoiceAtItsVolumeOnceAndThenSilence) {
   }
 }
 
+TEST_F(Mixer, ALongClipIsReadAsideAndPlaysOnceItIsIn) {
+  const std::vector<int16_t> clip = writeClip(dir / "long.wav", 100000);  // 400 KB
+  std::ofstream(dir / "broken.wav", std::ios::binary) << "RIFF" << std::string(300000, 'x');
+  std::string error;
+  auto device = eng::MixerDevice::open(&error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_TRUE(device->load("long", dir / "long.wav", &error)) << error;
+  ASSERT_TRUE(device->load("broken", dir / "broken.wav", &error)) << "its fault shows when it is played";
+  const auto playWhenIn = [&](const char* name) {
+    int channel = eng::MixerDevice::kNotReady;
+    for (int i = 0; i < 400 && channel == eng::MixerDevice::kNotReady; ++i) {
+      channel = device->play(name, 100, 1.0f, false, &error);
+      if (channel == eng::MixerDevice::kNotReady) SDL_Delay(5);
+    }
+    return channel;
+  };
+  const int channel = playWhenIn("long");
+  ASSERT_GE(channel, 0) << error;
+  auto sound = device->soundOn(channel);
+  ASSERT_TRUE(sound);
+  ASSERT_EQ(sound->bytes, clip.size() * 2);
+  EXPECT_EQ(std::memcmp(sound->data, clip.data(), sound->bytes), 0) << "played as read, without a copy's changes";
+  EXPECT_EQ(playWhenIn("broken"), -1);
+  EXPECT_NE(error.find("can't decode"), std::string::npos) << error;
+}
+
 }  // namespace
