@@ -211,10 +211,13 @@ BENCHMARK(BM_StartMainMenuWindowVirtualX)->UseManualTime()->Unit(benchmark::kMil
 
 // Five seconds of the menu in a window: the share of one core the game
 // takes (its own process; the X server's drawing is not counted) and its
-// peak memory.
+// peak memory. Argument 0: the first start, with the privacy and consent
+// panels up; 1: a returning player's menu.
 void BM_IdleMenuWindowVirtualX(benchmark::State& state) {
   if (!useVirtualX(state)) return;
   TempDir dir;
+  if (state.range(0) == 1)
+    std::ofstream(dir.path / "prefs.json") << R"({"ConsentSet": 1, "PrivacyCheck": 1, "onetimepolicy": 1})";
   std::vector<double> share;
   long peak = 0;
   for (auto _ : state) {
@@ -231,7 +234,7 @@ void BM_IdleMenuWindowVirtualX(benchmark::State& state) {
   state.counters["core_share"] = median(share);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
 }
-BENCHMARK(BM_IdleMenuWindowVirtualX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IdleMenuWindowVirtualX)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same menu in this process, timing each frame from present to present.
 void BM_IdleMenuFramePacingVirtualX(benchmark::State& state) {

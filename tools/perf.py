@@ -15,8 +15,10 @@ TARGETS = [
     ("cold_start", "BM_StartMainMenuHeadlessScreenshot", "ratio", "the same headless, with the PNG of that frame", 2.5, "x"),
     ("cold_start", "BM_StartMainMenuTwoCores", "ratio", "Main_Menu start on two cores (one art worker)", 2.0, "x"),
     ("cold_start", "BM_StartMainMenuWindowVirtualX", "ratio", "Main_Menu start in a window under Xvfb", 2.0, "x"),
-    ("cold_start", "BM_IdleMenuWindowVirtualX", "core_share", "idle menu in a window, share of one core", 0.25, ""),
-    ("cold_start", "BM_IdleMenuWindowVirtualX", "peak_MB", "idle menu in a window, peak memory", 40, "MB"),
+    ("cold_start", "BM_IdleMenuWindowVirtualX/1", "core_share", "idle menu in a window, share of one core", 0.25, ""),
+    ("cold_start", "BM_IdleMenuWindowVirtualX/1", "peak_MB", "idle menu in a window, peak memory", 40, "MB"),
+    ("cold_start", "BM_IdleMenuWindowVirtualX/0", "core_share", "the same at the first start (consent panel up)", 0.25, ""),
+    ("cold_start", "BM_IdleMenuWindowVirtualX/0", "peak_MB", "the same at the first start, peak memory", 40, "MB"),
     ("cold_start", "BM_IdleMenuFramePacingVirtualX", "p95_ms", "idle menu frame time, 95th percentile", 18, "ms"),
     ("cold_start", "BM_IdleMenuFramePacingVirtualX", "fps", "idle menu frame rate (at least)", -59.0, "fps"),
     ("cold_start", "BM_ColdStartGalleryScreenshot", "median_ms", "gallery start (every atlas) with its screenshot", 100, "ms"),
@@ -47,7 +49,7 @@ def run(build, program):
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             sys.exit(f"perf: {exe} failed: {done.stderr.strip()}")
-        return {b["name"].split("/iterations")[0].replace("/manual_time", ""): b
+        return {b["name"].replace("/iterations:", "#").split("#")[0].replace("/manual_time", ""): b
                 for b in json.load(open(out.name))["benchmarks"]}
 
 
