@@ -4,6 +4,7 @@
 
 #include "app/frontend.h"
 #include "engine/engine.h"
+#include "engine/net/curl/curl_http.h"
 #include "sprite2d/render/offscreen.h"
 
 namespace app {
@@ -27,6 +28,9 @@ class HeadlessFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine&) { return std::make_unique<HeadlessFrontEnd>(); }
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine) {
+  engine.setHttpClient(eng::makeCurlHttpClient(engine));
+  return std::make_unique<HeadlessFrontEnd>();
+}
 
 }  // namespace app

@@ -48,6 +48,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.renderer = v;
+    } else if (a == "--ads") {
+      if (!value(v)) return std::nullopt;
+      if (!(v.starts_with("http://") || v.starts_with("https://"))) {
+        *error = "--ads needs an http or https address, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.ads = v;
     } else if (a == "--frames") {
       long n = 0;
       if (!value(v)) return std::nullopt;
@@ -84,6 +91,7 @@ std::string usage() {
          "  --feed URL      address of the cross-promotion feed\n"
          "  --renderer R    the window draws with: auto (the GPU if there is a real one),\n"
          "                  software or gpu\n"
+         "  --ads URL       address of the test ad server (default: the local one tools/play.sh starts)\n"
          "  --help, --version\n";
 }
 

@@ -18,6 +18,7 @@ struct Options {
   std::optional<std::string> feed;
   /// The window's renderer: "auto" (default), "software" or "gpu".
   std::string renderer = "auto";
+  std::optional<std::string> ads;
   bool help = false;
   bool version = false;
 };

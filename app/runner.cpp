@@ -161,6 +161,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   config.dataDir = opts.dataDir ? std::filesystem::path(*opts.dataDir) : eng::defaultDataDir();
   config.sceneDirs = eng::sceneDirs();
   if (opts.feed) config.feedUrl = *opts.feed;
+  if (opts.ads) config.adsUrl = *opts.ads;
 
   eng::Engine engine(config);
   engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });

@@ -2,6 +2,7 @@
 
 #include "flow/flow.h"
 #include "gameplay/gameplay.h"
+#include "promo/promo.h"
 
 #include "effects/effects.h"
 
@@ -25,6 +26,7 @@ void registerAllTypes(eng::Registry& registry) {
   eng::registerAudio(registry);
   game::registerGameplay(registry);
   flow::registerFlow(registry);
+  promo::registerPromo(registry);
 }
 
 const char* const* buildScenes(int* count) {

@@ -47,11 +47,17 @@ void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
   if (client) http_ = std::move(client);
 }
 
-void Engine::leaveGame(std::string url) {
+void Engine::leaveGame(std::string url) { leaveGame(std::move(url), {}); }
+
+void Engine::leaveGame(std::string url, std::function<void()> opened) {
   if (!(url.starts_with("http://") || url.starts_with("https://"))) {
     log_.line("Not opening " + url + ": only http and https addresses leave the game");
     return;
   }
+  auto open = [this, url, opened = std::move(opened)] {
+    openUrl(url);
+    if (opened) opened();
+  };
   // No scene brought a gate: make the registered one on first need, so a run
   // started in any scene still asks a grown-up.
   if (!gate_ && registry_.find("GrownUpGate")) createObject("GrownUpGate").add("GrownUpGate");
@@ -59,7 +65,7 @@ void Engine::leaveGame(std::string url) {
     log_.line("Not opening " + url + ": no grown-up gate");
     return;
   }
-  gate_->ask([this, url] { openUrl(url); });
+  gate_->ask(std::move(open));
 }
 
 void Engine::runDeferred() {

@@ -45,6 +45,7 @@ struct EngineConfig {
   std::optional<std::filesystem::path> dataDir;  ///< preference store folder; none: keep prefs in memory
   std::vector<std::filesystem::path> sceneDirs;  ///< searched in order for NAME.json
   std::string feedUrl;
+  std::string adsUrl = "http://127.0.0.1:47800";  ///< the test ad server; dolphin-testserver's default port
 };
 
 /// A scene file that could not be loaded; the message names file, object and key.
@@ -79,6 +80,9 @@ class Engine {
   /// "GrownUpGate" behaviour made on first need when that type is
   /// registered; with neither, nothing is opened and a line is logged.
   void leaveGame(std::string url);
+  /// The same; `opened` runs right after the address has been opened (never
+  /// when the gate is dismissed or the address refused).
+  void leaveGame(std::string url, std::function<void()> opened);
   void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
   GrownUpGate* grownUpGate() const { return gate_; }
 

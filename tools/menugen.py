@@ -65,6 +65,48 @@ PRIVACY = ("Privacy\n\n"
            "Anything that leaves the game asks a grown-up first.")
 
 
+def promo_view(n, record, at, side):
+    """An icon view for feed record `record`: its frame (shown with it), the icon, an "Ad" badge."""
+    name = f"promo_icon_{n}"
+    return [obj(name + "_frame", at, [rect(side + 20, side + 20, anchor=[0, 0]),
+                                      {"type": "Image", "collection": "ui", "frame": "icon_frame"}]),
+            obj(name, [at[0], at[1] + 2], [rect(side, side, anchor=[0, 0]), {"type": "Image"}, {"type": "UIButton"},
+                                           {"type": "TSIconAds", "indexOfAd": record, "rt": name + "_frame"}],
+                children=[obj(name + "_badge", [0, -4], [rect(40, 22, anchor=[0.5, 0]),
+                                                         {"type": "Image", "color": "#ff8a00", "raycastTarget": False}],
+                              active=False, children=[text(name + "_badge_txt", [0, 0], 40, 22, "Ad", 16, [1, 1, 1, 1])])])]
+
+
+def promo():
+    """The cross-promotion canvas: kept across scenes, shown on the menu only.
+    Its controls sit inside it, so they keep the first menu's feed object."""
+    card = obj("promo_popup_card", [0, 0], [rect(420, 300), {"type": "Image", "collection": "ui", "frame": "panel"}],
+               children=[obj("promo_popup_title", [0, -46], [rect(360, 50, anchor=[0.5, 1]), {
+                   "type": "Text", "text": "More games", "fontSize": 34, "color": INK, "raycastTarget": False}])]
+               + promo_view(3, 3, [210, 128], 140)
+               + [obj("promo_close", [-18, -18], [rect(64, 64, anchor=[1, 1]),
+                                                  {"type": "Image", "collection": "ui", "frame": "btn_no"},
+                                                  {"type": "UIButton"}])])
+    return obj("ServerIconAD", [0, 0], [
+        {"type": "ServerIconAD", "fetchURL": "http://127.0.0.1:47800/feed",
+         "iconsPlacements": ["promo_menu_left", "promo_menu_right", "promo_popup"]},
+        {"type": "Canvas", "renderMode": "camera", "camera": "StageCamera", "sortingOrder": 5}], children=[
+        obj("promo_menu_left", [0, 0], children=promo_view(1, 1, PROMO_LEFT, 96)),
+        obj("promo_menu_right", [0, 0], children=promo_view(2, 2, PROMO_RIGHT, 96)),
+        # The pop-up's opener shows only once the pop-up has an icon to show.
+        obj("promo_more", PROMO_MORE, [rect(84, 84, anchor=[0, 0]),
+                                       {"type": "Image", "collection": "ui", "frame": "btn_more"},
+                                       {"type": "UIButton"}, {"type": "TSIconAds", "indexOfAd": 3, "signOnly": True}]),
+        obj("promo_popup", [0, 0], active=False, children=[
+            obj("promo_popup_shade", [0, 0], [rect(960, 640), {"type": "Image", "color": [0.02, 0.1, 0.25, 0.55]}]),
+            card]),
+    ])
+
+
+# Canvas pixels (origin bottom-left) of the two menu icons and the pop-up's opener.
+PROMO_LEFT, PROMO_RIGHT, PROMO_MORE = [80, 460], [880, 460], [880, 96]
+
+
 def main_menu():
     objects = [
         obj("StageCamera", [0, -0.4, -5], [{"type": "Camera"}]),
@@ -118,6 +160,7 @@ def main_menu():
                                              ui_button("consent_no", [0, -130], "Decline", GREY),
                                              ui_button("consent_policy", [185, -130], "Privacy", BLUE)]),
         panel("policy_panel", 30, POLICY, [ui_button("policy_ok", [0, -130], "OK", GREEN)], active=False),
+        promo(),
     ]
     bindings = [
         {"control": "play", "on": "press", "target": "menu", "call": "play"},
@@ -132,6 +175,8 @@ def main_menu():
         {"control": "consent_no", "on": "click", "target": "consent", "call": "Decline"},
         {"control": "consent_policy", "on": "click", "target": "consent", "call": "ShowPrivacy"},
         {"control": "policy_ok", "on": "click", "target": "consent", "call": "PrivacyOkay"},
+        {"control": "promo_more", "on": "click", "target": "ServerIconAD", "call": "EnablePopupIconAd"},
+        {"control": "promo_close", "on": "click", "target": "ServerIconAD", "call": "DisablePopupIconAd"},
     ]
     return {"objects": objects, "bindings": bindings}
 

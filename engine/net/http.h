@@ -19,7 +19,10 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 0;       ///< HTTP status; 0 when no answer came
   std::string body;     ///< text or bytes (images) as received
-  std::string error;    ///< empty when an answer came; else why not ("unreachable", "timed out", ...)
+  /// Empty when an answer came (any status); else why not: "unreachable"
+  /// (offline), "not an http address", "couldn't connect", "timed out",
+  /// "too large", "cut off", or the transport's own message.
+  std::string error;
   bool ok() const { return error.empty() && status == 200; }
 };
 

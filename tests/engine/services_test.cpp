@@ -47,6 +47,17 @@ TEST(LeaveGame, GoesThroughTheGateAndOnlyForHttpAddresses) {
   EXPECT_FALSE(engine.log().contains("Open URL: https://example.org/app"));
   gate.pending();
   EXPECT_TRUE(engine.log().contains("Open URL: https://example.org/app"));
+  // What follows the leaving runs only once the page has opened.
+  int after = 0;
+  engine.leaveGame("file:///etc/passwd", [&] { ++after; });
+  EXPECT_EQ(after, 0);
+  engine.leaveGame("https://example.org/b", [&] { ++after; });
+  EXPECT_EQ(after, 0);
+  gate.pending();
+  EXPECT_EQ(after, 1);
+  engine.setGrownUpGate(nullptr);
+  engine.leaveGame("http://example.org/c", [&] { ++after; });  // no gate: refused
+  EXPECT_EQ(after, 1);
 }
 
 TEST(LeaveGame, WithoutAnyGateNothingIsOpened) {
