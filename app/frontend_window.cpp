@@ -130,6 +130,9 @@ class WindowFrontEnd : public FrontEnd {
     renderer_->setOutputSize(w, h);
     renderer_->draw(engine);
     SDL_RenderPresent(sdl_);
+    // Once: how long a start takes is measured up to here (bench/cold_start.cpp).
+    if (!shown_) engine.log().line("First frame shown");
+    shown_ = true;
     holdFrameRate();
   }
 
@@ -235,6 +238,7 @@ class WindowFrontEnd : public FrontEnd {
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
   bool cursorShown_ = true;
+  bool shown_ = false;
 };
 
 }  // namespace

@@ -51,6 +51,8 @@ class Run {
     }
     engine_.step(fe_.frameSeconds());
     fe_.present(engine_);
+    // What the start logged reaches the terminal with the first frame, not at the end.
+    if (frames_ == 0) out_.flush();
     ++frames_;
     if ((opts_.frames && frames_ >= *opts_.frames) || engine_.quitRequested()) stopped_ = true;
   }

@@ -42,6 +42,7 @@ fs::path gameBinary() { return besideBench("").parent_path().parent_path() / "do
 
 struct Run {
   double seconds = 0, cpuSeconds = 0;
+  double shownSeconds = 0;  // launch to the "First frame shown" line; 0 when none came
   long peakKb = 0;
   int status = -1;
 };
@@ -52,13 +53,27 @@ Run spawn(const fs::path& bin, const std::vector<std::string>& args) {
   std::vector<char*> argv{path.data()};
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  // The child's output comes through a pipe, read as it comes, so the moment
+  // its first frame is shown is known without waiting for it to end.
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_adddup2(&io, out[1], 1);
+  posix_spawn_file_actions_addclose(&io, out[0]);
   Run r;
   auto start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), &quiet, nullptr, argv.data(), environ) == 0) {
+  const bool spawned = posix_spawn(&pid, path.c_str(), &io, nullptr, argv.data(), environ) == 0;
+  close(out[1]);
+  if (spawned) {
+    std::string seen;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+      seen.append(buf, static_cast<size_t>(n));
+      if (r.shownSeconds == 0 && seen.find("First frame shown\n") != std::string::npos)
+        r.shownSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -68,7 +83,8 @@ Run spawn(const fs::path& bin, const std::vector<std::string>& args) {
     r.peakKb = usage.ru_maxrss;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  posix_spawn_file_actions_destroy(&quiet);
+  close(out[0]);
+  posix_spawn_file_actions_destroy(&io);
   return r;
 }
 
@@ -143,7 +159,9 @@ bool useVirtualX(benchmark::State& state) {
 }
 
 // Alternating pairs of the game and the bare program, so both see the same
-// machine; the ratio of their medians is the figure.
+// machine; the ratio of their medians is the figure. Each is timed from launch
+// to its first frame shown, when it says so (the window front end does), else
+// to its end (headless: the screenshot written, then the end).
 void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, int cores = 0) {
   cpu_set_t all;
   sched_getaffinity(0, sizeof all, &all);
@@ -155,7 +173,7 @@ void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, in
       if (CPU_ISSET(c, &all)) CPU_SET(c, &few), ++taken;
     sched_setaffinity(0, sizeof few, &few);
   }
-  std::vector<double> game, bare;
+  std::vector<double> game, bare, gameEnd;
   long peak = 0;
   spawn(gameBinary(), gameArgs);  // warm the file cache; not counted
   for (auto _ : state) {
@@ -165,15 +183,18 @@ void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, in
       state.SkipWithError(g.status != 0 ? "the game did not run" : "bench_bare_sdl did not run");
       break;
     }
-    state.SetIterationTime(g.seconds);
-    game.push_back(g.seconds);
-    bare.push_back(b.seconds);
+    const bool shown = g.shownSeconds > 0 && b.shownSeconds > 0;
+    state.SetIterationTime(shown ? g.shownSeconds : g.seconds);
+    game.push_back(shown ? g.shownSeconds : g.seconds);
+    bare.push_back(shown ? b.shownSeconds : b.seconds);
+    gameEnd.push_back(g.seconds);
     peak = std::max(peak, g.peakKb);
   }
   sched_setaffinity(0, sizeof all, &all);
   if (game.empty()) return;
   state.counters["game_ms"] = median(game) * 1000;
   state.counters["bare_ms"] = median(bare) * 1000;
+  state.counters["game_end_ms"] = median(gameEnd) * 1000;  // to the process's end, teardown included
   state.counters["ratio"] = median(game) / median(bare);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
 }

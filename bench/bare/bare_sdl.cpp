@@ -1,7 +1,7 @@
 // The yardstick for the game's start: a bare SDL2 program that opens a
 // 960 x 640 window with the software renderer (drawing straight into the
-// window, as the game does without a GPU), clears it, presents one frame and
-// quits. Not a benchmark itself: the start benchmarks run it beside the game.
+// window, as the game does without a GPU), clears it, presents one frame,
+// says so and quits. Not a benchmark itself: the start benchmarks run it beside the game.
 #include <SDL.h>
 
 #include <cstdio>
@@ -21,6 +21,9 @@ int main(int, char**) {
   SDL_SetRenderDrawColor(renderer, 40, 120, 200, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
+  // The line the start benchmarks time, as the game's own.
+  std::puts("First frame shown");
+  std::fflush(stdout);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();
