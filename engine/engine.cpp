@@ -106,7 +106,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
   GameObject& ref = *obj;
   byId_[ref.id_] = &ref;
-  byName_[ref.name_].push_back(&ref);  // the newest id: last in creation order
+  byName_[ref.name_].add(&ref);
   objects_.push_back(std::move(obj));
   if (parent) ref.setParent(parent, false);
   return ref;
@@ -115,7 +115,9 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 GameObject* Engine::find(std::string_view name) const {
   auto it = byName_.find(name);
   if (it == byName_.end()) return nullptr;
-  for (GameObject* o : it->second)
+  const Named& named = it->second;
+  if (!named.first->pendingDestroy_ && named.first->activeInHierarchy()) return named.first;
+  for (GameObject* o : named.rest)
     if (!o->pendingDestroy_ && o->activeInHierarchy()) return o;
   return nullptr;
 }
@@ -123,26 +125,39 @@ GameObject* Engine::find(std::string_view name) const {
 GameObject* Engine::findAny(std::string_view name) const {
   auto it = byName_.find(name);
   if (it == byName_.end()) return nullptr;
-  for (GameObject* o : it->second)
+  const Named& named = it->second;
+  if (!named.first->pendingDestroy_) return named.first;
+  for (GameObject* o : named.rest)
     if (!o->pendingDestroy_) return o;
   return nullptr;
 }
 
-namespace {
-void forgetName(std::vector<GameObject*>& named, const GameObject& object) {
-  named.erase(std::remove(named.begin(), named.end(), &object), named.end());
+void Engine::Named::add(GameObject* object) {
+  if (!first) {
+    first = object;
+    return;
+  }
+  if (object->id() < first->id()) std::swap(first, object);
+  auto at = std::lower_bound(rest.begin(), rest.end(), object,
+                             [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+  rest.insert(at, object);
 }
-}  // namespace
+
+void Engine::Named::remove(const GameObject* object) {
+  if (first == object) {
+    first = rest.empty() ? nullptr : rest.front();
+    if (!rest.empty()) rest.erase(rest.begin());
+    return;
+  }
+  rest.erase(std::remove(rest.begin(), rest.end(), object), rest.end());
+}
 
 void Engine::renamed(GameObject& object, const std::string& oldName) {
   if (auto old = byName_.find(oldName); old != byName_.end()) {
-    forgetName(old->second, object);
-    if (old->second.empty()) byName_.erase(old);
+    old->second.remove(&object);
+    if (!old->second.first) byName_.erase(old);
   }
-  std::vector<GameObject*>& named = byName_[object.name_];
-  named.insert(std::lower_bound(named.begin(), named.end(), &object,
-                                [](const GameObject* a, const GameObject* b) { return a->id_ < b->id_; }),
-               &object);
+  byName_[object.name_].add(&object);
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
@@ -558,8 +573,8 @@ void Engine::freeObject(GameObject* o) {
   std::erase_if(invocations_, [&](const Invocation& i) { return i.objectId == o->id_; });
   byId_.erase(o->id_);
   if (auto named = byName_.find(o->name_); named != byName_.end()) {
-    forgetName(named->second, *o);
-    if (named->second.empty()) byName_.erase(named);
+    named->second.remove(o);
+    if (!named->second.first) byName_.erase(named);
   }
 }
 

@@ -265,7 +265,14 @@ class Engine {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;
+  // Most names belong to one object, kept inline: a scene load makes hundreds.
+  struct Named {
+    GameObject* first = nullptr;
+    std::vector<GameObject*> rest;  // the later ones, in id order
+    void add(GameObject* object);
+    void remove(const GameObject* object);
+  };
+  std::unordered_map<std::string, Named, NameHash, std::equal_to<>> byName_;
   uint32_t nextId_ = 1;
   std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
   bool destroyPending_ = false;
