@@ -257,7 +257,39 @@ void BM_IdleMenuWindowVirtualX(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleMenuWindowVirtualX)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same menu in this process, timing each frame from present to present.
+// Every atlas of the game at once: the gallery, headless.
+void gallery(benchmark::State& state, bool screenshot) {
+  useDummyDrivers();
+  TempDir dir;
+  fs::path script = dir.path / "first_frame.txt";
+  std::ofstream(script) << "frames 1\n" << (screenshot ? "screenshot " + (dir.path / "first.png").string() + "\n" : "");
+  long peak = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    Run r = spawn(gameBinary(), {"--headless", "--scene", "Gallery", "--data", dir.path.string(), "--script",
+                                 script.string()});
+    if (r.status != 0) {
+      state.SkipWithError(("the game did not run: " + gameBinary().string()).c_str());
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+    times.push_back(r.seconds);
+    peak = std::max(peak, r.peakKb);
+  }
+  if (times.empty()) return;
+  state.counters["median_ms"] = median(times) * 1000;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+}
+
+void BM_ColdStartGalleryScreenshot(benchmark::State& state) { gallery(state, true); }
+BENCHMARK(BM_ColdStartGalleryScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ColdStartGalleryNoDrawing(benchmark::State& state) { gallery(state, false); }
+BENCHMARK(BM_ColdStartGalleryNoDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The idle menu in this process, timing each frame from present to present.
+// Registered last: a spawned child's peak memory counts this process's size
+// at the spawn, which this one raises.
 void BM_IdleMenuFramePacingVirtualX(benchmark::State& state) {
   if (!useVirtualX(state)) return;
   TempDir dir;
@@ -295,35 +327,5 @@ void BM_IdleMenuFramePacingVirtualX(benchmark::State& state) {
   state.counters["max_ms"] = *std::max_element(gaps.begin(), gaps.end());
 }
 BENCHMARK(BM_IdleMenuFramePacingVirtualX)->Unit(benchmark::kMillisecond)->Iterations(300);
-
-// Every atlas of the game at once: the gallery, headless.
-void gallery(benchmark::State& state, bool screenshot) {
-  useDummyDrivers();
-  TempDir dir;
-  fs::path script = dir.path / "first_frame.txt";
-  std::ofstream(script) << "frames 1\n" << (screenshot ? "screenshot " + (dir.path / "first.png").string() + "\n" : "");
-  long peak = 0;
-  std::vector<double> times;
-  for (auto _ : state) {
-    Run r = spawn(gameBinary(), {"--headless", "--scene", "Gallery", "--data", dir.path.string(), "--script",
-                                 script.string()});
-    if (r.status != 0) {
-      state.SkipWithError(("the game did not run: " + gameBinary().string()).c_str());
-      break;
-    }
-    state.SetIterationTime(r.seconds);
-    times.push_back(r.seconds);
-    peak = std::max(peak, r.peakKb);
-  }
-  if (times.empty()) return;
-  state.counters["median_ms"] = median(times) * 1000;
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
-}
-
-void BM_ColdStartGalleryScreenshot(benchmark::State& state) { gallery(state, true); }
-BENCHMARK(BM_ColdStartGalleryScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_ColdStartGalleryNoDrawing(benchmark::State& state) { gallery(state, false); }
-BENCHMARK(BM_ColdStartGalleryNoDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
