@@ -5,6 +5,7 @@
 #include "app/frontend.h"
 #include "engine/engine.h"
 #include "engine/net/curl/curl_http.h"
+#include "engine/platform/headless.h"
 #include "sprite2d/render/offscreen.h"
 
 namespace app {
@@ -29,6 +30,9 @@ class HeadlessFrontEnd : public FrontEnd {
 }  // namespace
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine) {
+  engine.setPlatform(std::make_unique<eng::HeadlessPlatform>(engine.log()));
+  engine.setWallClock(std::make_unique<eng::FrameClock>(std::chrono::system_clock::now(),
+                                                        [&engine] { return engine.time().unscaledTime; }));
   engine.setHttpClient(eng::makeCurlHttpClient(engine));
   return std::make_unique<HeadlessFrontEnd>();
 }

@@ -14,6 +14,7 @@
 #include "app/frontend.h"
 #include "engine/engine.h"
 #include "engine/net/curl/curl_http.h"
+#include "engine/platform/sdl/sdl_platform.h"
 #include "sprite2d/render/offscreen.h"
 #include "sprite2d/render/renderer.h"
 
@@ -355,6 +356,7 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_GetRendererInfo(o.renderer, &info);
   bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   engine.log().line(std::string("Renderer: ") + (software ? "software" : "gpu") + " (" + o.why + ")");
+  engine.setPlatform(std::make_unique<eng::SdlPlatform>(engine.log()));
   engine.setHttpClient(eng::makeCurlHttpClient(engine));
   return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer, software);
 }

@@ -1,5 +1,7 @@
 #include "app/types.h"
 
+#include "adsdk/views.h"
+#include "ads/mob_ads_network.h"
 #include "flow/flow.h"
 #include "gameplay/gameplay.h"
 #include "promo/promo.h"
@@ -26,6 +28,8 @@ void registerAllTypes(eng::Registry& registry) {
   eng::registerAudio(registry);
   game::registerGameplay(registry);
   flow::registerFlow(registry);
+  adsdk::registerAdSdk(registry);
+  ads::registerAds(registry);
   promo::registerPromo(registry);
 }
 

@@ -10,8 +10,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,69 +21,23 @@
 
 #include "app/frontend.h"
 #include "app/types.h"
+#include "bench/game_process.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// <build>/bench/bench_cold_start → <build>/dolphin and <build>/bench/bench_bare_sdl.
-fs::path besideBench(const char* name) {
+using bench_support::gameBinary;
+using bench_support::Run;
+using bench_support::spawn;
+
+// <build>/bench/bench_cold_start → <build>/bench/bench_bare_sdl.
+fs::path bareBinary() {
   std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path() / name;
-}
-fs::path gameBinary() { return besideBench("").parent_path().parent_path() / "dolphin"; }
-
-struct Run {
-  double seconds = 0, cpuSeconds = 0;
-  double shownSeconds = 0;  // launch to the "First frame shown" line; 0 when none came
-  long peakKb = 0;
-  int status = -1;
-};
-
-Run spawn(const fs::path& bin, const std::vector<std::string>& args) {
-  std::vector<std::string> copy = args;
-  std::string path = bin.string();
-  std::vector<char*> argv{path.data()};
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The child's output comes through a pipe, read as it comes, so the moment
-  // its first frame is shown is known without waiting for it to end.
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t io;
-  posix_spawn_file_actions_init(&io);
-  posix_spawn_file_actions_adddup2(&io, out[1], 1);
-  posix_spawn_file_actions_addclose(&io, out[0]);
-  Run r;
-  auto start = Clock::now();
-  pid_t pid = 0;
-  const bool spawned = posix_spawn(&pid, path.c_str(), &io, nullptr, argv.data(), environ) == 0;
-  close(out[1]);
-  if (spawned) {
-    std::string seen;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
-      seen.append(buf, static_cast<size_t>(n));
-      if (r.shownSeconds == 0 && seen.find("First frame shown\n") != std::string::npos)
-        r.shownSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    r.peakKb = usage.ru_maxrss;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  close(out[0]);
-  posix_spawn_file_actions_destroy(&io);
-  return r;
+  return fs::read_symlink("/proc/self/exe", ec).parent_path() / "bench_bare_sdl";
 }
 
 double median(std::vector<double> v) {
@@ -178,7 +130,7 @@ void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, in
   spawn(gameBinary(), gameArgs);  // warm the file cache; not counted
   for (auto _ : state) {
     Run g = spawn(gameBinary(), gameArgs);
-    Run b = spawn(besideBench("bench_bare_sdl"), {});
+    Run b = spawn(bareBinary(), {});
     if (g.status != 0 || b.status != 0) {
       state.SkipWithError(g.status != 0 ? "the game did not run" : "bench_bare_sdl did not run");
       break;

@@ -31,4 +31,5 @@ add_custom_command(
   COMMENT "Cooking test ad creatives into ${DOLPHIN_TESTADS_DIR}"
   VERBATIM)
 add_custom_target(dolphin_testads ALL DEPENDS "${_creatives_stamp}")
-add_dependencies(dolphin-testserver dolphin_testads)
+# Whatever starts the server (the program, tests, benchmarks) needs its creatives.
+add_dependencies(dolphin_testserver dolphin_testads)

@@ -8,10 +8,18 @@ namespace fx {
 SlideEffect::SlideEffect(float angle, float time, float speed, std::string axis)
     : angle(angle), time(time), speed(speed), axis(std::move(axis)) {}
 
-void SlideEffect::rotateDone() { isSlideEffectDone = true; }
+namespace {
+struct SlideFlags {
+  bool done = true;
+};
+}  // namespace
+
+bool& SlideEffect::isSlideEffectDone(eng::Engine& engine) { return engine.state<SlideFlags>().done; }
+
+void SlideEffect::rotateDone() { isSlideEffectDone(engine()) = true; }
 
 eng::Routine SlideEffect::slideEffect(float angle, float time, float speed, std::string axis) {
-  isSlideEffectDone = false;
+  isSlideEffectDone(engine()) = false;
   co_await eng::WaitSeconds(0.5);
   tween::Axes target;
   if (axis == "x")

@@ -8,6 +8,7 @@
 #include "engine/routine.h"
 
 namespace eng {
+class Engine;
 class Registry;
 }
 
@@ -20,8 +21,8 @@ class SlideEffect : public eng::Behaviour {
   float speed = 0;   ///< degrees per second; decides the rotation's length
   std::string axis;  ///< "x", "y" or "z"
 
-  /// Shared by every slide: false while one runs, true once its rotation has finished.
-  static inline bool isSlideEffectDone = true;
+  /// Shared by every slide of an engine: false while one runs, true once its rotation has finished.
+  static bool& isSlideEffectDone(eng::Engine& engine);
 
   SlideEffect() = default;
   SlideEffect(float angle, float time, float speed, std::string axis);

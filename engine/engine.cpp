@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/platform/headless.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,23 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   prefs_ = config_.dataDir ? std::make_unique<Prefs>(*config_.dataDir, log_) : std::make_unique<Prefs>(log_);
   reachable_ = !config_.offline;
   http_ = std::make_unique<UnreachableHttp>(*this);
+  // Without a front end, sound follows the config: tests that listen to the mixer say headless = false.
+  setPlatform(std::make_unique<HeadlessPlatform>(log_, !config_.headless));
+  clock_ = std::make_unique<SystemClock>();
+}
+
+void Engine::setPlatform(std::unique_ptr<Platform> platform) {
+  if (!platform) return;
+  ownedPlatform_ = std::move(platform);
+  platform_ = ownedPlatform_.get();
+}
+
+void Engine::setPlatform(Platform* platform) {
+  if (platform) platform_ = platform;
+}
+
+void Engine::setWallClock(std::unique_ptr<WallClock> clock) {
+  if (clock) clock_ = std::move(clock);
 }
 
 void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
@@ -90,14 +109,22 @@ Engine::~Engine() {
   systems_.clear();
 }
 
-void Engine::openUrl(std::string_view url) {
-  if (platform_) platform_->openUrl(url);
-  else log_.line("Open URL: " + std::string(url));
+void Engine::addSystem(std::unique_ptr<System> system, int order) {
+  // A service made mid-frame (inside another's step) shifts the ones after
+  // it; the steps loop by index and see it from the next step on.
+  auto at = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), order);
+  auto i = at - systemOrder_.begin();
+  systemOrder_.insert(at, order);
+  systems_.insert(systems_.begin() + i, std::move(system));
 }
 
+void Engine::openUrl(std::string_view url) { platform_->openUrl(url); }
+
 void Engine::quit() {
-  if (!quit_) log_.line("Quit");
+  if (quit_) return;
+  log_.line("Quit");
   quit_ = true;
+  platform_->quit();
 }
 
 // ---------------------------------------------------------------- objects
@@ -452,21 +479,19 @@ void Engine::runPointer() {
 
 void Engine::runFixedSteps() {
   fixedAccumulator_ += time_.deltaTime;
-  float frameDelta = time_.deltaTime;
+  FixedStepTime fixedTime(time_);
   int steps = 0;
   while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDelta && steps < kMaxFixedStepsPerFrame) {
     fixedAccumulator_ -= Time::kFixedDelta;
     ++steps;
-    time_.deltaTime = Time::kFixedDelta;
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
       Behaviour* b = behaviours_[i];
       if (liveBehaviour(b) && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
     }
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(Time::kFixedDelta);
+    eachSystem([](System& s) { s.fixedStep(Time::kFixedDelta); });
   }
   if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // don't spiral after a long hitch
-  time_.deltaTime = frameDelta;
 }
 
 void Engine::runStartsAndUpdates() {
@@ -499,7 +524,7 @@ void Engine::step(double realDt) {
   runInvocations();
   runRoutines();
   runDeferred();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateStep(time_.deltaTime);
+  eachSystem([this](System& s) { s.lateStep(time_.deltaTime); });
   flushDestroyed();
   if (pendingScene_) {
     std::string name = *pendingScene_;
@@ -528,7 +553,7 @@ void Engine::flushDestroyed() {
       if (b->awoken_) b->onDestroy();
       stopRoutines(*b);
       cancelInvokes(*b);
-      for (auto& s : systems_) s->behaviourDestroyed(*b);
+      eachSystem([b](System& s) { s.behaviourDestroyed(*b); });
       auto& list = b->object_->behaviours_;
       for (auto& slot : behaviours_)
         if (slot == b) slot = nullptr;
@@ -556,11 +581,11 @@ void Engine::flushDestroyed() {
 }
 
 void Engine::freeObject(GameObject* o) {
-  for (auto& s : systems_) s->objectDestroyed(*o);
+  eachSystem([o](System& s) { s.objectDestroyed(*o); });
   for (auto& b : o->behaviours_) {
     stopRoutines(*b);
     cancelInvokes(*b);
-    for (auto& s : systems_) s->behaviourDestroyed(*b);
+    eachSystem([&b](System& s) { s.behaviourDestroyed(*b); });
   }
   // Also when the parent dies in the same flush: a child made before its
   // parent is freed first, and the parent must not keep a pointer to it.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
@@ -68,13 +69,20 @@ class Engine {
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
 
-  // Network reachability (mobile data or local network).
-  bool networkReachable() const { return reachable_; }
+  // Network reachability (mobile data or local network): the device's, unless
+  // switched off (--offline, the script's `net off`).
+  bool networkReachable() const { return reachable_ && platform_->networkReachable(); }
   void setNetworkReachable(bool on) { reachable_ = on; }
 
-  // Device services.
-  void setPlatform(Platform* platform) { platform_ = platform; }
+  // Device services: the front end's platform; a headless one until it sets its own.
+  void setPlatform(std::unique_ptr<Platform> platform);
+  /// A platform the caller keeps alive for the engine's whole life (tests).
+  void setPlatform(Platform* platform);
+  Platform& platform() { return *platform_; }
   void openUrl(std::string_view url);
+  /// UTC now; the system's clock unless a front end or test set another.
+  UtcTime utcNow() const { return clock_->now(); }
+  void setWallClock(std::unique_ptr<WallClock> clock);
   /// Leaves the game for a browser or store page, only for http and https
   /// addresses and only through the grown-up gate: the one set, else a
   /// "GrownUpGate" behaviour made on first need when that type is
@@ -113,7 +121,7 @@ class Engine {
   void setAppPaused(bool paused) {
     if (paused == appPaused_) return;
     appPaused_ = paused;
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->appPaused(paused);
+    eachSystem([paused](System& s) { s.appPaused(paused); });
   }
   bool appPaused() const { return appPaused_; }
 
@@ -179,7 +187,8 @@ class Engine {
     auto made = std::make_unique<T>(*this);
     T& ref = *made;
     systemIndex_[std::type_index(typeid(T))] = made.get();
-    systems_.push_back(std::move(made));
+    if constexpr (requires { T::kOrder; }) addSystem(std::move(made), T::kOrder);
+    else addSystem(std::move(made), system_order::kUndeclared);
     return ref;
   }
   template <class T>
@@ -219,6 +228,17 @@ class Engine {
     bool stopped = false;  // stopped while running: freed once it suspends
   };
 
+  void addSystem(std::unique_ptr<System> system, int order);
+  /// Every service in its declared order. One made meanwhile runs from this
+  /// step on if its place is later, from the next step if earlier.
+  template <class F>
+  void eachSystem(F&& f) {
+    for (size_t i = 0; i < systems_.size(); ++i) {
+      System* s = systems_[i].get();
+      f(*s);
+      while (systems_[i].get() != s) ++i;  // one made before it moved it on
+    }
+  }
   void awaken(GameObject& object);
   void awakeBehaviour(Behaviour& b);
   void enableBehaviour(Behaviour& b);
@@ -243,7 +263,9 @@ class Engine {
   Random random_;
   Log log_;
   std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Platform> ownedPlatform_;
   Platform* platform_ = nullptr;
+  std::unique_ptr<WallClock> clock_;
   GrownUpGate* gate_ = nullptr;
   AdsHost* ads_ = nullptr;
   std::unique_ptr<HttpClient> http_;
@@ -282,7 +304,8 @@ class Engine {
   std::vector<RunningRoutine> routines_;
   std::vector<RunningRoutine> resuming_;  // running right now, innermost last (one may start another)
 
-  std::vector<std::unique_ptr<System>> systems_;
+  std::vector<std::unique_ptr<System>> systems_;  // in their declared order
+  std::vector<int> systemOrder_;                  // systems_[i]'s place
   std::unordered_map<std::type_index, System*> systemIndex_;
 
   double fixedAccumulator_ = 0;

@@ -1,15 +1,29 @@
 #pragma once
-// Services of the device the game runs on: opening links, quitting, network
-// reachability. Headless runs write what would happen to the log.
+// Services of the device the game runs on. The front end sets its backend
+// (engine/platform/sdl for a window, engine/platform/headless for scripted
+// runs); an engine without one behaves as headless.
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace eng {
 
+class AudioDevice;
+
 class Platform {
  public:
   virtual ~Platform() = default;
+  /// Shows an http or https address in the device's browser. The engine has
+  /// checked the address and passed the grown-up gate before calling this.
   virtual void openUrl(std::string_view url) = 0;
+  /// The game asked to end (the engine has logged it and will stop its frames).
+  virtual void quit() = 0;
+  /// Whether the device has a connection at all; the engine's own switch
+  /// (--offline, `net off`) can only take it away.
+  virtual bool networkReachable() const = 0;
+  /// The sound output; nullptr with *error set when there is none (the
+  /// engine then plays silently).
+  virtual std::unique_ptr<AudioDevice> openAudio(std::string* error) = 0;
 };
 
 }  // namespace eng

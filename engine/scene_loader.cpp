@@ -197,7 +197,7 @@ void Engine::loadSceneFromJson(std::string_view sceneName, const json& doc, cons
   for (GameObject* o : made)
     if (!o->pendingDestroy_ && o->activeInHierarchy() && !o->awoken_) awaken(*o);
   flushDestroyed();
-  for (auto& s : systems_) s->sceneLoaded();
+  eachSystem([](System& s) { s.sceneLoaded(); });
 }
 
 }  // namespace eng

@@ -1,7 +1,7 @@
 #pragma once
 // Engine-wide services that layers plug in (physics, tweens, audio, drawing).
 // The engine knows only this interface; each service is created on first use
-// through Engine::system<T>().
+// through Engine::system<T>() and runs at its declared place in every step.
 #include <optional>
 
 #include "engine/math.h"
@@ -10,6 +10,19 @@ namespace eng {
 
 class Behaviour;
 class GameObject;
+
+/// Where each service runs in every step of a frame (and is asked first when
+/// picking), lowest first, whatever order the game happened to use them in.
+/// A service declares its place as `static constexpr int kOrder`.
+namespace system_order {
+inline constexpr int kPhysics = 10;    // fixed steps; picks colliders before UI at equal depth
+inline constexpr int kUi = 20;
+inline constexpr int kMaterials = 30;
+inline constexpr int kNotices = 40;
+inline constexpr int kTweens = 50;     // tween callbacks may ask for sounds,
+inline constexpr int kAudio = 60;      // which then start in the same frame
+inline constexpr int kUndeclared = 1000;  // after all of these, in the order made (test probes)
+}  // namespace system_order
 
 class System {
  public:

@@ -14,4 +14,19 @@ struct Time {
   static constexpr float kFixedDelta = 0.02f;
 };
 
+/// Held by the engine around the fixed steps of a frame: fixed hooks and
+/// contact handlers read the fixed step as deltaTime, and the frame's own
+/// comes back when it ends, however the step was left.
+class FixedStepTime {
+ public:
+  explicit FixedStepTime(Time& time) : time_(time), frameDelta_(time.deltaTime) { time.deltaTime = Time::kFixedDelta; }
+  ~FixedStepTime() { time_.deltaTime = frameDelta_; }
+  FixedStepTime(const FixedStepTime&) = delete;
+  FixedStepTime& operator=(const FixedStepTime&) = delete;
+
+ private:
+  Time& time_;
+  float frameDelta_;
+};
+
 }  // namespace eng

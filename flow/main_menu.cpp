@@ -21,7 +21,7 @@ using tween::Loop;
 void Main_Menu::start() {
   eng::Prefs& prefs = engine().prefs();
   prefs.setInt("ConsentSet", 0);
-  game::GameManager::Instance().played_level = "";
+  game::GameManager::Instance(engine()).played_level = "";
   engine().input().multiTouch = false;
 
   auto& tw = tween::tweens(engine());

@@ -101,7 +101,7 @@ void S_Selection::show_played_level_stars(const std::string& level_name, const s
   engine().log().line("in show Stars !");
   int s = engine().prefs().getInt("Level_" + level_num + "_Stars");
   engine().log().line(std::to_string(s));
-  bool played = level_name == game::GameManager::Instance().played_level;
+  bool played = level_name == game::GameManager::Instance(engine()).played_level;
   if (played) engine().log().line(level_name + " Played !");
   auto& tw = tween::tweens(engine());
   for (int j = 1; j <= s && j <= 3; ++j) {

@@ -28,7 +28,7 @@ void DragDolphin::onPointerDrag() {
       find_.missing(std::string(controllerType_) + " on \"Main\"");
   }
   fish->translate({0, 0, speed * engine().time().deltaTime});
-  fish->setLocalEulerAngles({0, 0, GameManager::Instance().*levelSet(set_).angle});
+  fish->setLocalEulerAngles({0, 0, GameManager::Instance(engine()).level(set_).angle});
   ActionMoveEvent.raise();
 }
 

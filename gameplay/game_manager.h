@@ -1,105 +1,112 @@
 #pragma once
 // The state a level's behaviours share while it runs, plus the level last
-// finished. One plain object for the whole program, created on first use and
-// never saved (saved progress lives in the preference store).
+// finished. One object per running engine (Engine::state), made on first use
+// and never saved (saved progress lives in the preference store).
+#include <array>
 #include <string>
 
 #include "engine/math.h"
 
+namespace eng {
+class Engine;
+}
+
 namespace game {
+
+/// One level's shared state. The family of level behaviours is one
+/// implementation pointed at its own level's record.
+struct LevelState {
+  float angle = 0;       ///< steering angle of the last drag
+  eng::Vec3 poss;        ///< where the pointer was last released
+  int tasks = 0;         ///< the completion counter
+  int balls = 0;         ///< the second counter (levels 3 to 8 only)
+  bool down = false;     ///< the first press of the level came
+  bool timer = false;    ///< the level's clock runs
+  // The task counter alone can step past its target when two tasks finish in
+  // one frame, so completion is remembered as well.
+  bool done = false;
+  bool countsBalls = false;
+
+  /// Level start: zero angle and release point, counters 0, flags false.
+  void reset();
+};
 
 class GameManager {
  public:
-  static GameManager& Instance();
+  static constexpr int kLevels = 8;
 
-  // Test copy of level 1.
-  float temp_angle_t = 0;
-  eng::Vec3 temp_poss_t;
-  int jump_count_1_t = 0;
-  bool down_check_1_t = false;
-  bool timer_check_1_t = false;
-  // Level 1.
-  float temp_angle = 0;
-  eng::Vec3 temp_poss;
-  int jump_count_1 = 0;
-  bool down_check_1 = false;
-  bool timer_check_1 = false;
-  // Level 2.
-  float temp_angle_2 = 0;
-  eng::Vec3 temp_poss_2;
-  int jump_count_2 = 0;
-  bool down_check_2 = false;
-  bool timer_check_2 = false;
-  // Level 3.
-  float temp_angle_3 = 0;
-  bool down_check_3 = false;
-  bool timer_check_3 = false;
-  eng::Vec3 temp_poss_3;
-  int jump_count_3 = 0;
-  int jump_count_3a = 0;
-  // Level 4.
-  float temp_angle_4 = 0;
-  eng::Vec3 temp_poss_4;
-  int jump_count_4 = 0;
-  int jump_count_4a = 0;
-  bool down_check_4 = false;
-  bool timer_check_4 = false;
-  // Level 5.
-  float temp_angle_5 = 0;
-  eng::Vec3 temp_poss_5;
-  int jump_count_5 = 0;
-  int jump_count_5a = 0;
-  bool down_check_5 = false;
-  bool timer_check_5 = false;
-  // Level 6.
-  float temp_angle_6 = 0;
-  eng::Vec3 temp_poss_6;
-  int jump_count_6 = 0;
-  int jump_count_6a = 0;
-  bool down_check_6 = false;
-  bool timer_check_6 = false;
-  // Level 7.
-  float temp_angle_7 = 0;
-  eng::Vec3 temp_poss_7;
-  int jump_count_7 = 0;
-  int jump_count_7a = 0;
-  bool down_check_7 = false;
-  bool timer_check_7 = false;
-  // Level 8.
-  float temp_angle_8 = 0;
-  eng::Vec3 temp_poss_8;
-  int jump_count_8 = 0;
-  int jump_count_8a = 0;
-  bool down_check_8 = false;
-  bool timer_check_8 = false;
+  /// The engine's one instance.
+  static GameManager& Instance(eng::Engine& engine);
+
+  GameManager();
+  GameManager(const GameManager&) = delete;
+  GameManager& operator=(const GameManager&) = delete;
+
+  /// 1 … 8; 0 (and anything out of range) is the test copy of level 1.
+  LevelState& level(int n) { return levels_[n >= 0 && n <= kLevels ? n : 0]; }
 
   std::string played_level;
 
-  // Whether each level has completed in its current run (test copy, 1 … 8).
-  // The task counter alone can step past its target when two tasks finish in
-  // one frame, so completion is remembered here as well.
-  bool level_done_t = false;
-  bool level_done[9] = {};
-
  private:
-  GameManager() = default;
+  std::array<LevelState, kLevels + 1> levels_;
+
+ public:
+  // The names each level's state goes by in the game's scripts.
+  // Test copy of level 1.
+  float& temp_angle_t = levels_[0].angle;
+  eng::Vec3& temp_poss_t = levels_[0].poss;
+  int& jump_count_1_t = levels_[0].tasks;
+  bool& down_check_1_t = levels_[0].down;
+  bool& timer_check_1_t = levels_[0].timer;
+  // Level 1.
+  float& temp_angle = levels_[1].angle;
+  eng::Vec3& temp_poss = levels_[1].poss;
+  int& jump_count_1 = levels_[1].tasks;
+  bool& down_check_1 = levels_[1].down;
+  bool& timer_check_1 = levels_[1].timer;
+  // Level 2.
+  float& temp_angle_2 = levels_[2].angle;
+  eng::Vec3& temp_poss_2 = levels_[2].poss;
+  int& jump_count_2 = levels_[2].tasks;
+  bool& down_check_2 = levels_[2].down;
+  bool& timer_check_2 = levels_[2].timer;
+  // Levels 3 to 8: jump_count_N counts balls, jump_count_Na every task.
+  float& temp_angle_3 = levels_[3].angle;
+  eng::Vec3& temp_poss_3 = levels_[3].poss;
+  int& jump_count_3 = levels_[3].balls;
+  int& jump_count_3a = levels_[3].tasks;
+  bool& down_check_3 = levels_[3].down;
+  bool& timer_check_3 = levels_[3].timer;
+  float& temp_angle_4 = levels_[4].angle;
+  eng::Vec3& temp_poss_4 = levels_[4].poss;
+  int& jump_count_4 = levels_[4].balls;
+  int& jump_count_4a = levels_[4].tasks;
+  bool& down_check_4 = levels_[4].down;
+  bool& timer_check_4 = levels_[4].timer;
+  float& temp_angle_5 = levels_[5].angle;
+  eng::Vec3& temp_poss_5 = levels_[5].poss;
+  int& jump_count_5 = levels_[5].balls;
+  int& jump_count_5a = levels_[5].tasks;
+  bool& down_check_5 = levels_[5].down;
+  bool& timer_check_5 = levels_[5].timer;
+  float& temp_angle_6 = levels_[6].angle;
+  eng::Vec3& temp_poss_6 = levels_[6].poss;
+  int& jump_count_6 = levels_[6].balls;
+  int& jump_count_6a = levels_[6].tasks;
+  bool& down_check_6 = levels_[6].down;
+  bool& timer_check_6 = levels_[6].timer;
+  float& temp_angle_7 = levels_[7].angle;
+  eng::Vec3& temp_poss_7 = levels_[7].poss;
+  int& jump_count_7 = levels_[7].balls;
+  int& jump_count_7a = levels_[7].tasks;
+  bool& down_check_7 = levels_[7].down;
+  bool& timer_check_7 = levels_[7].timer;
+  float& temp_angle_8 = levels_[8].angle;
+  eng::Vec3& temp_poss_8 = levels_[8].poss;
+  int& jump_count_8 = levels_[8].balls;
+  int& jump_count_8a = levels_[8].tasks;
+  bool& down_check_8 = levels_[8].down;
+  bool& timer_check_8 = levels_[8].timer;
 };
 
-/// Where one level's state set lives in GameManager: the family of level
-/// behaviours is one implementation pointed at its own set.
-struct LevelSet {
-  float GameManager::*angle;
-  eng::Vec3 GameManager::*poss;
-  int GameManager::*tasks;       ///< the completion counter
-  int GameManager::*balls;       ///< the second counter (levels 3 to 8), or nullptr
-  bool GameManager::*down;
-  bool GameManager::*timer;
-  int level;                     ///< 1 … 8; 0 for the test copy
-
-  bool& done() const;
-  /// Level start: zero angle and release point, counters 0, flags false.
-  void reset() const;
-};
-
-const LevelSet& levelSet(int level);  ///< 0: the test copy
 }  // namespace game

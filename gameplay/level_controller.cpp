@@ -5,11 +5,11 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "gameplay/level_stars.h"
 #include "tween/tween.h"
 
 namespace game {
 
-void (*levelStartBannerStep)(eng::Engine& engine) = nullptr;
 
 namespace {
 
@@ -56,8 +56,8 @@ constexpr float kLeftBound = -4.0f;
 LevelController::LevelController(const LevelTraits& traits) : traits_(traits), find_(*this) {}
 
 void LevelController::start() {
-  if (levelStartBannerStep) levelStartBannerStep(engine());
-  levelSet(traits_.set).reset();
+  if (auto* ads = engine().ads()) ads->levelStarted();
+  GameManager::Instance(engine()).level(traits_.set).reset();
   if (auto* box2 = find_.get<eng::BoxCollider>("box2", "box collider")) box2->setEnabled(false);
   auto& tw = tween::tweens(engine());
   for (const StagePiece& p : traits_.pieces)
@@ -105,14 +105,13 @@ void LevelController::update() {
   if (p.x < kLeftBound) fish->setPosition({kLeftBound, p.y, p.z});
 
   // 7–8: the first press starts the timer; every release is remembered.
-  const LevelSet& set = levelSet(traits_.set);
-  GameManager& g = GameManager::Instance();
+  LevelState& set = GameManager::Instance(engine()).level(traits_.set);
   const eng::Input& in = engine().input();
-  if (in.down && !(g.*set.down)) {
-    g.*set.timer = true;
-    g.*set.down = true;
+  if (in.down && !set.down) {
+    set.timer = true;
+    set.down = true;
   }
-  if (in.up) g.*set.poss = {in.pointer.x, in.pointer.y, 0};
+  if (in.up) set.poss = {in.pointer.x, in.pointer.y, 0};
 
   // On a desktop the arrow keys and space do what the on-screen arrows and jump do.
   if (in.right.down) right_move();
@@ -134,7 +133,7 @@ void LevelController::change_rotation(eng::Vec3 pos) {
   eng::Vec3 f = fish->position();
   _direction = eng::Vec2{w.x - f.x, w.y - f.y}.normalized();
   _angle = std::atan2(_direction.y, _direction.x) * 57.29578f + static_cast<float>(initialRotation);
-  GameManager::Instance().*levelSet(traits_.set).angle = _angle;
+  GameManager::Instance(engine()).level(traits_.set).angle = _angle;
 }
 
 void LevelController::move_fish_1() { wanderLeg(true); }
@@ -199,12 +198,12 @@ void LevelController::next() {
   }
   std::string key = "Level_" + std::to_string(traits_.nextLevel);
   if (engine().prefs().getInt(key) != 2) engine().prefs().setInt(key, 1);
-  GameManager::Instance().played_level = traits_.sceneName;
+  GameManager::Instance(engine()).played_level = traits_.sceneName;
   engine().loadScene("Selection");
 }
 
 void LevelController::back() {
-  GameManager::Instance().played_level = "";
+  GameManager::Instance(engine()).played_level = "";
   engine().loadScene("Selection");
 }
 
@@ -223,7 +222,8 @@ void LevelController::closingSequence() {
     tw.scaleTo(*b, {.x = 1.0f, .y = 1.0f}, o);
   }
   if (eng::GameObject* next = find_("next")) engine().destroy(*next);
-  GameManager::Instance().played_level = "Level_8";
+  GameManager::Instance(engine()).played_level = "Level_8";
+  celebrate(engine(), find_);
 }
 
 void LevelController::change_collider_scale() {

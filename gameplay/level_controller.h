@@ -83,10 +83,6 @@ class LevelController : public eng::Behaviour {
   Lookup find_;
 };
 
-/// Hook for the ad layer: level start calls it first (hide the banner when
-/// the ad manager is ready). Empty until the ad manager exists.
-extern void (*levelStartBannerStep)(eng::Engine& engine);
-
 void registerLevelControllers(eng::Registry& registry);
 
 }  // namespace game

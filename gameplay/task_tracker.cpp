@@ -8,6 +8,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/level_stars.h"
 #include "sprite2d/sprite.h"
 #include "tween/tween.h"
 
@@ -43,18 +44,17 @@ eng::Routine fanfareGivesWayToDone(eng::Engine& engine) {
 void TaskTracker::start() {
   is_grnd = false;
   temp_time = minutes = seconds = 0;
-  const LevelSet& set = levelSet(traits_.set);
-  if (set.balls) {
-    GameManager::Instance().*set.balls = 0;
-    GameManager::Instance().*set.tasks = 0;
+  LevelState& set = GameManager::Instance(engine()).level(traits_.set);
+  if (set.countsBalls) {
+    set.balls = 0;
+    set.tasks = 0;
   }
 }
 
 void TaskTracker::update() {
-  GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(traits_.set);
+  LevelState& set = GameManager::Instance(engine()).level(traits_.set);
 
-  if (g.*set.timer) {
+  if (set.timer) {
     temp_time += engine().time().deltaTime;
     minutes = std::floor(temp_time / 60);
     seconds = std::floor(std::fmod(temp_time, 60.0f));
@@ -64,7 +64,7 @@ void TaskTracker::update() {
   }
 
   // Completion once, however the counter got to (or past) the target.
-  if (!set.done() && g.*set.tasks >= traits_.target && !is_grnd) complete();
+  if (!set.done && set.tasks >= traits_.target && !is_grnd) complete();
 
   eng::GameObject* fish = find_("fish");
   if (!fish) return;
@@ -84,29 +84,29 @@ void TaskTracker::update() {
 }
 
 void TaskTracker::complete() {
-  GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(traits_.set);
-  set.done() = true;
+  LevelState& set = GameManager::Instance(engine()).level(traits_.set);
+  set.done = true;
   if (eng::GameObject* task = find_("task")) {
     if (auto* ps = task->get<eng::ParticleSystem>()) ps->play();
     if (auto* s = task->get<eng::AudioSource>()) s->play();
   }
   startRoutine(stop_sound());
-  g.*set.timer = false;
+  set.timer = false;
   if (eng::GameObject* next = find_("next")) {
     if (auto* sprite = next->get<s2d::Sprite>()) sprite->setColor({1, 1, 1, 1});
     if (auto* c = next->get<eng::BoxCollider>()) c->setEnabled(true);
     next->add("ButtonJellyEffect");
   }
-  rateStars();
-  g.*set.tasks += 1;
+  revealStars(engine(), find_, rateStars());
+  set.tasks += 1;
 }
 
-void TaskTracker::rateStars() {
+int TaskTracker::rateStars() {
   int m = static_cast<int>(minutes);
   int stars = m < traits_.t1 ? 3 : m < traits_.t2 ? 2 : 1;
   auto& prefs = engine().prefs();
   if (stars > prefs.getInt(traits_.starsKey)) prefs.setInt(traits_.starsKey, stars);
+  return stars;
 }
 
 eng::Routine TaskTracker::stop_sound() { return fanfareGivesWayToDone(engine()); }
@@ -159,12 +159,11 @@ void TaskTracker::ballRule(eng::GameObject&) {
 // Removes the named object (this carrier, or a hoop's "_b" half) and counts
 // the task. A hoop whose half is already gone still counts when passed again.
 void TaskTracker::finishTask(const std::string& remove, bool ball) {
-  GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(traits_.set);
+  LevelState& set = GameManager::Instance(engine()).level(traits_.set);
   if (remove == object().name()) engine().destroy(object());
   else if (eng::GameObject* o = engine().find(remove)) engine().destroy(*o);
-  g.*set.tasks += 1;
-  if (ball && set.balls) g.*set.balls += 1;
+  set.tasks += 1;
+  if (ball && set.countsBalls) set.balls += 1;
   if (auto* ps = find_.get<eng::ParticleSystem>(object().name() + "_part", "particles")) ps->play();
   if (auto* s = find_.get<eng::AudioSource>("small_task", "sound")) s->play();
 }
@@ -184,9 +183,8 @@ void TaskTracker::pushDolphin(float vx, float vy) {
 
 void TaskTracker::onCollisionEnter(eng::GameObject& other) {
   if (!traits_.collisions) return;
-  GameManager& g = GameManager::Instance();
-  const LevelSet& set = levelSet(traits_.set);
-  const float releaseX = (g.*set.poss).x;
+  LevelState& set = GameManager::Instance(engine()).level(traits_.set);
+  const float releaseX = (set.poss).x;
   const float dt = engine().time().deltaTime;
   const bool isFish = other.name() == "fish";
   const std::string& tag = object().tag();
@@ -199,7 +197,7 @@ void TaskTracker::onCollisionEnter(eng::GameObject& other) {
     if (traits_.edgeLogs) engine().log().line("Edge Collision !");
     pushDolphin(releaseX / *traits_.edgeD * dt, jump - 3);
   }
-  int* balls = set.balls ? &(g.*set.balls) : nullptr;
+  int* balls = set.countsBalls ? &set.balls : nullptr;
   switch (traits_.jumper) {
     case Jumper::None: break;
     case Jumper::A:

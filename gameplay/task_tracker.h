@@ -74,7 +74,7 @@ class TaskTracker : public eng::Behaviour {
   void leapRule(eng::GameObject& other);
   void finishTask(const std::string& remove, bool ball);
   void complete();
-  void rateStars();
+  int rateStars();  ///< this run's stars, saved when better
   void pushDolphin(float xFactorTimesDt, float vy);
   bool otherOk(const eng::GameObject& other) const { return !traits_.otherMustBeFish || other.name() == "fish"; }
 

@@ -17,6 +17,7 @@ namespace s2d {
 
 class Materials : public eng::System {
  public:
+  static constexpr int kOrder = eng::system_order::kMaterials;
   explicit Materials(eng::Engine&) {}
   eng::Vec2 offset(std::string_view material) const;
   void setOffset(std::string_view material, eng::Vec2 offset);

@@ -15,6 +15,7 @@ namespace s2d {
 
 class Notices : public eng::System {
  public:
+  static constexpr int kOrder = eng::system_order::kNotices;
   explicit Notices(eng::Engine& engine) : engine_(engine) {}
   /// Writes `line` to the engine's log unless it was written before.
   void once(const std::string& line) { once(line, line); }

@@ -142,8 +142,9 @@ def main_menu():
         obj("play", [-1.322446, -5.2, 0], [sprite("ui", "btn_play", scale=[0.8, 0.8, 1]), collider(1.4, 1.4),
                                             {"type": "Button"}]),
         obj("rateus", [1.684439, -5.2, 0], [sprite("ui", "btn_rateus"), collider(1.0, 1.0), {"type": "Button"}]),
-        obj("privacybtn", [-4.3, 2.3, 0], [sprite("ui", "btn_privacy"), collider(0.8, 0.8), {"type": "Button"}]),
-        obj("sound_btn", [4.3, 2.3, 0], [sprite("ui", "btn_sound"), collider(0.8, 0.8), {"type": "Button"},
+        # The top buttons sit below the banner strip (the top 50 pixels).
+        obj("privacybtn", [-4.3, 2.1, 0], [sprite("ui", "btn_privacy"), collider(0.8, 0.8), {"type": "Button"}]),
+        obj("sound_btn", [4.3, 2.1, 0], [sprite("ui", "btn_sound"), collider(0.8, 0.8), {"type": "Button"},
                                          {"type": "SoundSwitch"}]),
         # Out of view until the back key slides it in.
         obj("exit_dialog", [10, 0, 0], [{"type": "ExitDialog"}], children=[
@@ -201,8 +202,9 @@ def selection():
             rotation=[0, 0, 15]),
         obj("fish_arm_1", [-3.05, -1.25, 1.9], [sprite("selection", "fish_arm")], rotation=[0, 0, 0]),
         obj("fish_arm_2", [-3.75, -0.35, 2.1], [sprite("selection", "fish_arm", scale=[-1, 1, 1])]),
-        obj("back", [-4.25, 2.72, 0], [sprite("ui", "btn_back"), collider(0.8, 0.8), {"type": "Button"},
-                                       {"type": "SwitchScene", "num": 0}]),
+        # Below the banner strip (the top 50 pixels), like the main menu's top buttons.
+        obj("back", [-4.25, 2.1, 0], [sprite("ui", "btn_back"), collider(0.8, 0.8), {"type": "Button"},
+                                      {"type": "SwitchScene", "num": 0}]),
     ]
     for n in range(1, 9):
         x, y = COLS[(n - 1) % 4], ROWS[(n - 1) // 4]
@@ -228,9 +230,29 @@ def selection():
     return {"objects": objects, "bindings": bindings}
 
 
+def ads_manager():
+    """The ad manager; the first scene that brings it keeps it. No ad it shows
+    covers a control in a level: the levels hide the banner, the banner is
+    loaded only once a menu asks for it (so an SDK that becomes ready during a
+    level puts nothing over it), and the 300 x 250 rectangle, which would lie
+    over the arrow buttons, is never loaded."""
+    return obj("AdsManager", [0, 0, 0], [{
+        "type": "MobAdsNetwork",
+        "PackageName": "com.dolphinsplash.kids",
+        "InterstitialIds": ["test-interstitial-1", "test-interstitial-2", "test-interstitial-3"],
+        "statusOfBanner": "Show", "statusOfCustomBanner": "Hide",
+        "bannerUsed": False, "customBannerUsed": False, "intersitialUsed": True,
+        "rewardedAdUsed": False, "rewardedInterstitialUsed": False, "appOpenAdUsed": False, "nativeAdUsed": False}])
+
+
+def with_ads(scene):
+    scene["objects"].append(ads_manager())
+    return scene
+
+
 def main():
-    write("Main_Menu", main_menu())
-    write("Selection", selection())
+    write("Main_Menu", with_ads(main_menu()))
+    write("Selection", with_ads(selection()))
 
 
 if __name__ == "__main__":

@@ -26,15 +26,16 @@ class InPlace(Planner):
         super().__init__(build, level)
         self.prefix = prefix
         self.lines = []
+        self.seeds = [1]  # the whole-game replay runs with one seed
 
-    def run(self, extra):
+    def run(self, extra, seed=1):
         path = os.path.join(self.data, "script.txt")
         with open(path, "w") as f:
             f.write("\n".join(self.prefix + self.lines + extra) + "\n")
         for name in os.listdir(self.data):
             if name.startswith("prefs"):
                 os.remove(os.path.join(self.data, name))
-        out = subprocess.run([self.binary, "--headless", "--seed", "1", "--data", self.data, "--script", path],
+        out = subprocess.run([self.binary, "--headless", "--seed", str(seed), "--data", self.data, "--script", path],
                              capture_output=True, text=True, timeout=300)
         if out.returncode != 0:
             raise SystemExit(out.stderr)
@@ -60,11 +61,14 @@ def main(build):
         lines += ["wait 8", "print prefs", f"press {x} {y}", "frames 1", "print scene", f"release {x} {y}"]
         p = InPlace(build, level, lines)
         p.lines = own_replay(level)
-        if not any(l.startswith(f"pref {level}_Stars") for l in p.run(["wait 1", "print prefs"])):
+        if not any(l.startswith(f"pref {level}_Stars") for l in p.run(["wait 2", "print prefs"])):
             p.lines = ["frames 30"]
             play_tasks(p, level)
+            # The last task may be a leap: the level completes once the dolphin is back under water.
+            if not any(l.startswith(f"pref {level}_Stars") for l in p.run(["wait 2", "print prefs"])):
+                raise SystemExit(level + ": every task done in place, but the level did not complete")
             print(level, "planned in place")
-        lines += p.lines + ["wait 1", "print prefs", "tap next", "frames 2", "print scene"]
+        lines += p.lines + ["wait 2", "print prefs", "tap next", "frames 2", "print scene"]
     lines += ["wait 2", "print prefs", "tap home", "frames 2", "print scene", "print prefs"]
     with open(os.path.join(ROOT, "tests", "replays", "Whole_Game.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")

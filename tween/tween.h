@@ -47,6 +47,7 @@ struct Options {
 
 class Tweens : public eng::System {
  public:
+  static constexpr int kOrder = eng::system_order::kTweens;
   explicit Tweens(eng::Engine& engine);
   ~Tweens() override;
   Tweens(const Tweens&) = delete;

@@ -8,6 +8,7 @@
 // per-frame order is the slot order: the same from run to run.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,13 @@ namespace {
 
 enum class Kind : uint8_t { Move, Scale, Rotate, Shake };
 constexpr size_t kKinds = 4;
+
+// Smaller differences between what a tween wrote and what it finds are
+// float round-off (a child's world position read back), not a move.
+constexpr float kMovedSlack = 1e-4f;
+// Below this much curve left, a rebased leg would divide by almost nothing:
+// the push is carried to the end instead.
+constexpr float kMinCurveLeft = 0.02f;
 
 // Leg ends are compared with a little slack so that a leg of 0.7 s ends on
 // the 42nd frame of 1/60 s despite float rounding.
@@ -38,6 +46,8 @@ struct Motion {
   double duration = 0;
   double legTime = 0;
   eng::Vec3 from, to;
+  eng::Vec3 written;    // what this tween last wrote, to notice other moves
+  float curveBase = 0;  // ease value at which the leg was last rebased
   Kind kind = Kind::Move;
   Ease ease = Ease::Linear;
   Loop loop = Loop::None;
@@ -46,6 +56,7 @@ struct Motion {
   bool paused = false;
   bool begun = false;
   bool returning = false;  // on a ping-pong's way back
+  bool wrote = false;
 };
 
 struct Request {
@@ -54,6 +65,11 @@ struct Request {
   Options options;
   uint32_t callbackId = 0;
 };
+
+eng::Vec3 current(const Motion& m) {
+  const eng::GameObject& o = *m.object;
+  return m.kind == Kind::Scale ? o.localScale() : m.kind == Kind::Rotate ? o.localEulerAngles() : o.position();
+}
 
 bool sameRequest(const Request& r, const Motion& m, Kind kind, const Axes& target, eng::Vec3 amount, const Options& o,
                  uint32_t callbackId) {
@@ -83,7 +99,9 @@ struct Tweens::Impl {
   void end(uint32_t slot);
   void advance(uint32_t slot, double dt);
   void begin(uint32_t slot);
-  void apply(uint32_t slot, float curveT);
+  // `seen`: the object's value as just read, when nothing can have moved it since.
+  void apply(uint32_t slot, float curveT, const eng::Vec3* seen = nullptr);
+  void rebaseIfMoved(uint32_t slot, eng::Vec3 now);
   void applyLegEnd(uint32_t slot);
   void fireCallback(uint32_t slot);
 };
@@ -187,7 +205,7 @@ void Tweens::Impl::begin(uint32_t slot) {
   if (!(m.duration > 0)) m.duration = 0;
 }
 
-void Tweens::Impl::apply(uint32_t slot, float curveT) {
+void Tweens::Impl::apply(uint32_t slot, float curveT, const eng::Vec3* seen) {
   Motion& m = motions[slot];
   eng::GameObject& o = *m.object;
   if (m.kind == Kind::Shake) {
@@ -200,11 +218,15 @@ void Tweens::Impl::apply(uint32_t slot, float curveT) {
     o.setPosition(p);
     return;
   }
-  eng::Vec3 v = m.from + (m.to - m.from) * ease(m.ease, curveT);
+  float e = ease(m.ease, curveT);
+  if (m.curveBase != 0) e = curveT >= 1 ? 1 : (e - m.curveBase) / (1 - m.curveBase);
+  eng::Vec3 v = m.from + (m.to - m.from) * e;
   // Only the requested axes are written, so other code may move the rest.
-  eng::Vec3 now = m.kind == Kind::Move ? o.position() : m.kind == Kind::Scale ? o.localScale() : o.localEulerAngles();
+  eng::Vec3 now = seen ? *seen : current(m);
   for (int i = 0; i < 3; ++i)
     if (m.axes & (1 << i)) setAxis(now, i, axis(v, i));
+  m.written = now;
+  m.wrote = true;
   switch (m.kind) {
     case Kind::Move:
       o.setPosition(now);
@@ -215,6 +237,44 @@ void Tweens::Impl::apply(uint32_t slot, float curveT) {
     default:
       o.setLocalEulerAngles(now);
       break;
+  }
+}
+
+// Something else moved the object since this tween's last write (a drag,
+// physics, a parent, or anything while the tween was paused or kept): the
+// tween goes on from where the object now is instead of jumping back onto
+// its own path. A single leg heads on to its target, at its speed when it
+// was asked for one; a loop carries the move along, so its swing keeps its size.
+void Tweens::Impl::rebaseIfMoved(uint32_t slot, eng::Vec3 now) {
+  Motion& m = motions[slot];
+  if (!m.wrote) return;
+  eng::Vec3 moved{};
+  bool any = false;
+  for (int i = 0; i < 3; ++i)
+    if (m.axes & (1 << i)) {
+      float d = axis(now, i) - axis(m.written, i);
+      setAxis(moved, i, d);
+      any = any || !(std::fabs(d) <= kMovedSlack);
+    }
+  if (!any) return;
+  m.written = now;
+  if (!std::isfinite(moved.x) || !std::isfinite(moved.y) || !std::isfinite(moved.z)) return;
+  const Options& op = requests[slot].options;
+  const double t = m.duration > 0 ? std::min(1.0, m.legTime / m.duration) : 1.0;
+  const float left = 1 - ease(m.ease, static_cast<float>(t));
+  if (m.loop != Loop::None || (!(op.speed && *op.speed > 0) && !(left >= kMinCurveLeft))) {
+    m.from = m.from + moved;
+    m.to = m.to + moved;
+    return;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (m.axes & (1 << i)) setAxis(m.from, i, axis(now, i));
+  if (op.speed && *op.speed > 0) {
+    m.legTime = 0;
+    m.curveBase = 0;
+    m.duration = eng::distance(m.from, m.to) / *op.speed;
+  } else {
+    m.curveBase = 1 - left;
   }
 }
 
@@ -245,14 +305,21 @@ void Tweens::Impl::fireCallback(uint32_t slot) {
 
 void Tweens::Impl::advance(uint32_t slot, double dt) {
   Motion* m = &motions[slot];
+  eng::Vec3 seen;
+  bool fresh = false;  // `seen` still holds: no leg ended and nothing ran since it was read
   if (!m->begun) {
     m->delayLeft -= dt;
     if (m->delayLeft > kTimeSlack) return;
     dt = std::max(0.0, -m->delayLeft);
     begin(slot);
+  } else if (m->kind != Kind::Shake) {
+    seen = current(*m);
+    rebaseIfMoved(slot, seen);
+    fresh = true;
   }
   m->legTime += dt;
   for (int legs = 0; m->legTime + kTimeSlack >= m->duration; ++legs) {
+    fresh = false;
     applyLegEnd(slot);
     bool zeroLength = m->duration <= 0;  // a looping tween of no length would call back forever
     if (m->loop == Loop::None || zeroLength) {
@@ -274,7 +341,7 @@ void Tweens::Impl::advance(uint32_t slot, double dt) {
   }
   float f = static_cast<float>(m->legTime / m->duration);
   // The way back runs the curve mirrored in time.
-  apply(slot, m->returning ? 1 - f : f);
+  apply(slot, m->returning ? 1 - f : f, fresh ? &seen : nullptr);
 }
 
 // ---------------------------------------------------------------- Tweens

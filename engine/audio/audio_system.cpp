@@ -16,12 +16,11 @@ AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
   // Made while the app is away: start held, as the others were.
   paused_ = engine.appPaused();
   pausedAt_ = engine.time().unscaledTime;
-  if (engine.config().headless) return;
   std::string error;
-  device_ = MixerDevice::open(&error);
+  device_ = engine.platform().openAudio(&error);
   if (!device_) {
     engine.log().line("Audio: no sound device (" + error + "), the game plays silently");
-    return;
+    device_ = makeSilentAudioDevice();
   }
   channelOwner_.assign(static_cast<size_t>(device_->channelCount()), nullptr);
   if (paused_) device_->pause(-1, true);
@@ -50,7 +49,7 @@ const AudioSystem::Clip& AudioSystem::clip(const std::string& name) {
     engine_.log().error("Audio: can't load clip '" + name + "': " + error);
     return c;
   }
-  if (device_ && !device_->load(name, file, &error)) {
+  if (!device_->load(name, file, &error)) {
     engine_.log().error("Audio: can't decode clip '" + name + "': " + error);
     return c;
   }
@@ -89,7 +88,7 @@ void AudioSystem::play(AudioSource& source) {
   source.looping_ = source.loop;
   source.startedAt_ = clock();
   source.playing_ = true;
-  if (device_) {
+  if (device_->audible()) {
     source.pendingStart_ = true;
     pending_.push_back(&source);
   }
@@ -134,7 +133,7 @@ void AudioSystem::setPaused(bool paused) {
   if (paused) pausedAt_ = now;
   else pausedTotal_ += now - pausedAt_;
   paused_ = paused;
-  if (device_) device_->pause(-1, paused);
+  device_->pause(-1, paused);
 }
 
 void AudioSystem::lateStep(float) {
@@ -150,7 +149,7 @@ void AudioSystem::lateStep(float) {
 void AudioSystem::startOnDevice(AudioSource& source) {
   std::string error;
   int channel = device_->play(source.clip, source.pitchCents_, muted_ ? 0.0f : source.volume, source.looping_, &error);
-  if (channel == MixerDevice::kNotReady) {
+  if (channel == AudioDevice::kNotReady) {
     // A long clip still being read: its sound starts a frame or two late.
     source.pendingStart_ = true;
     pending_.push_back(&source);
@@ -175,8 +174,8 @@ void AudioSystem::behaviourDestroyed(Behaviour& behaviour) {
   stop(*source);
 }
 
-std::optional<MixerDevice::Sound> AudioSystem::deviceSound(const AudioSource& source) const {
-  if (!device_ || source.channel_ < 0 || channelOwner_[static_cast<size_t>(source.channel_)] != &source)
+std::optional<AudioDevice::Sound> AudioSystem::deviceSound(const AudioSource& source) const {
+  if (source.channel_ < 0 || channelOwner_[static_cast<size_t>(source.channel_)] != &source)
     return std::nullopt;
   return device_->soundOn(source.channel_);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The audio service: clips loaded by name from cooked/sounds/NAME.wav and
 // cached, the sources that play them, and pausing while the app is away.
-// Without a device (headless, or none could be opened) the same logic runs
-// in silence: a clip's length comes from its WAV header, so a source stops
+// On the silent device (headless, or none could be opened) the same logic runs: a clip's length comes from its WAV header, so a source stops
 // "playing" when its sound would have ended, in unscaled time.
 #include <map>
 #include <memory>
@@ -10,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/mixer_device.h"
+#include "engine/audio/audio_device.h"
 #include "engine/system.h"
 
 namespace eng {
@@ -20,6 +19,7 @@ class Engine;
 
 class AudioSystem : public System {
  public:
+  static constexpr int kOrder = system_order::kAudio;
   static constexpr float kMinPitch = 0.1f;
   static constexpr float kMaxPitch = 4.0f;
 
@@ -29,8 +29,8 @@ class AudioSystem : public System {
   /// Clip names become file names under cooked/sounds, so they stay plain: letters, digits, '_' and '-'.
   static bool validClipName(const std::string& name);
 
-  /// False headless, or when the device could not be opened.
-  bool hasDevice() const { return device_ != nullptr; }
+  /// False on the silent device (headless, or none could be opened).
+  bool hasDevice() const { return device_->audible(); }
 
   void play(AudioSource& source);
   void stop(AudioSource& source);
@@ -53,11 +53,11 @@ class AudioSystem : public System {
 
   /// The sound the device was given for a playing source (nothing without a
   /// device), so tests can hear what the mixer hears.
-  std::optional<MixerDevice::Sound> deviceSound(const AudioSource& source) const;
+  std::optional<AudioDevice::Sound> deviceSound(const AudioSource& source) const;
   /// Device channels sounding now (0 without a device).
-  int deviceVoices() const { return device_ ? device_->playing() : 0; }
+  int deviceVoices() const { return device_->playing(); }
   /// Of those, the ones held by pause.
-  int devicePausedVoices() const { return device_ ? device_->paused() : 0; }
+  int devicePausedVoices() const { return device_->paused(); }
   /// Sounds handed to the device so far.
   int deviceStarts() const { return deviceStarts_; }
 
@@ -76,7 +76,7 @@ class AudioSystem : public System {
   void startOnDevice(AudioSource& source);
 
   Engine& engine_;
-  std::unique_ptr<MixerDevice> device_;
+  std::unique_ptr<AudioDevice> device_;  // never null: silent when there is no sound
   std::map<std::string, Clip, std::less<>> clips_;
   std::vector<AudioSource*> pending_;
   std::vector<AudioSource*> channelOwner_;  // which source last took each device channel

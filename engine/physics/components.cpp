@@ -156,7 +156,19 @@ void registerPhysics(Registry& registry) {
   registry.add<BoxCollider>("BoxCollider")
       .setting("size", [](BoxCollider& c, const nlohmann::json& j) { c.size = sizeVec3(j); })
       .setting("center", [](BoxCollider& c, const nlohmann::json& j) { c.center = finiteVec3(j); })
-      .setting("isTrigger", &BoxCollider::isTrigger);
+      .setting("isTrigger", &BoxCollider::isTrigger)
+      .setting("friction",
+               [](BoxCollider& c, const nlohmann::json& j) {
+                 float f = number(j);
+                 if (!(f >= 0 && f <= 1)) throw SettingError("friction must be from 0 to 1");
+                 c.friction = f;
+               })
+      .setting("angle",
+               [](BoxCollider& c, const nlohmann::json& j) {
+                 float a = number(j);
+                 if (!(std::fabs(a) <= 360)) throw SettingError("angle must be within -360 to 360 degrees");
+                 c.angle = a;
+               });
   registry.add<BoxCollider2D>("BoxCollider2D")
       .setting("size", [](BoxCollider2D& c, const nlohmann::json& j) { c.size = sizeVec2(j); })
       .setting("offset", [](BoxCollider2D& c, const nlohmann::json& j) { c.offset = finiteVec2(j); })

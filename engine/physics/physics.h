@@ -64,6 +64,8 @@ class BoxCollider : public Behaviour {
   Vec3 size{1, 1, 1};
   Vec3 center;
   bool isTrigger = false;
+  float friction = 0.2f;  ///< sliding friction against other solid boxes (0: slides freely); read when the box is made
+  float angle = 0;        ///< degrees about z that the box turns on top of its object's rotation: a slope
 
   void awake() override;
   void onEnable() override;

@@ -300,6 +300,7 @@ void PhysicsWorld::createFixture(ColliderRecord& rec, BodyRecord* owner) {
   fd.shape = &shape;
   fd.density = 0;  // the Rigidbody's mass is set whole, not summed from its boxes
   fd.isSensor = rec.is2D || rec.trigger;
+  if (!rec.is2D) fd.friction = static_cast<const BoxCollider*>(rec.comp)->friction;
   fd.userData.pointer = reinterpret_cast<uintptr_t>(&rec);
   if (owner) {
     rec.shape = keyInBody(rec.box, owner->pose);
@@ -407,7 +408,7 @@ void PhysicsWorld::fixedStep(float dt) {
   flat_->Step(dt, 1, 1);  // nothing solid there: overlaps only
   stepping_ = false;
   writeBack();
-  deliver(dt);
+  deliver();
 }
 
 void PhysicsWorld::syncBodies() {
@@ -441,6 +442,7 @@ bool PhysicsWorld::refreshBox(ColliderRecord& rec) {
   Vec2 size = sizeSetting(rec);
   if (rec.boxValid && centre == rec.boxCentre && size == rec.boxSize && rec.stamp.matches(o)) return false;
   rec.box = physics_detail::worldBox(o.worldMatrix(), centre, size);
+  if (!rec.is2D) rec.box.angle += static_cast<const BoxCollider*>(rec.comp)->angle * kDegToRad;
   rec.stamp.take(o);
   rec.boxCentre = centre;
   rec.boxSize = size;
@@ -577,12 +579,10 @@ void PhysicsWorld::writeBack() {
 
 // ---------------------------------------------------------------- delivery
 
-void PhysicsWorld::deliver(float dt) {
+void PhysicsWorld::deliver() {
   if (contacts_.empty()) return;
   batch_.swap(contacts_);
-  Time& time = engine_.time();
-  float frameDelta = time.deltaTime;
-  time.deltaTime = dt;  // handlers read the fixed step
+  // Handlers read the fixed step as deltaTime: the engine holds it for the whole of step 2.
   for (const Contact& c : batch_) {
     // Checked once per contact: what a handler of one side does to the pair
     // (removing itself, switching its collider off) does not hide the contact from the other side.
@@ -591,7 +591,6 @@ void PhysicsWorld::deliver(float dt) {
     deliverTo(*c.second, *c.first, c.kind);
   }
   batch_.clear();
-  time.deltaTime = frameDelta;
 }
 
 void PhysicsWorld::deliverTo(ColliderRecord& self, ColliderRecord& other, ContactKind kind) {

@@ -29,6 +29,7 @@ enum class ContactKind : int;
 
 class PhysicsWorld : public System {
  public:
+  static constexpr int kOrder = system_order::kPhysics;
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
@@ -82,7 +83,7 @@ class PhysicsWorld : public System {
   void queuePassed(bool flat);
   void noteEvaluated();
   void writeBack();
-  void deliver(float dt);
+  void deliver();
   void deliverTo(ColliderRecord& self, ColliderRecord& other, physics_detail::ContactKind kind);
 
   bool alive(const ColliderRecord& rec) const;

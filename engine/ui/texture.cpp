@@ -41,4 +41,20 @@ std::shared_ptr<TextureSprite> TextureSprite::whole(std::shared_ptr<Texture> tex
   return s;
 }
 
+bool Texture::opaque() const {
+  if (opaqueRevision_ == revision_) return opaque_;
+  opaqueRevision_ = revision_;
+  opaque_ = true;
+  const SDL_Surface* s = surface_.get();
+  for (int y = 0; y < s->h && opaque_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xff) {
+        opaque_ = false;
+        break;
+      }
+  }
+  return opaque_;
+}
+
 }  // namespace eng

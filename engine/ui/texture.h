@@ -27,6 +27,9 @@ class Texture {
   SDL_Surface* surface() const { return surface_.get(); }
   void touch() { ++revision_; }
   uint64_t revision() const { return revision_; }
+  /// Every pixel fully opaque (so drawing it needs no blending); worked out
+  /// once per revision.
+  bool opaque() const;
 
  private:
   struct FreeSurface {
@@ -35,6 +38,8 @@ class Texture {
   explicit Texture(SDL_Surface* owned) : surface_(owned) {}
   std::unique_ptr<SDL_Surface, FreeSurface> surface_;
   uint64_t revision_ = 1;
+  mutable uint64_t opaqueRevision_ = 0;
+  mutable bool opaque_ = false;
 };
 
 /// A sprite cut from a texture: a pixel rectangle (origin top-left), a pivot

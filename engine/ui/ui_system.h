@@ -30,6 +30,7 @@ struct Placed {
 
 class UiSystem : public System {
  public:
+  static constexpr int kOrder = system_order::kUi;
   explicit UiSystem(Engine& engine) : engine_(engine) {}
 
   /// Every visible element, back to front: canvases in Camera mode first,

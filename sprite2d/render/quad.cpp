@@ -130,11 +130,14 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
   int flip = (q.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (q.mirrorY ? SDL_FLIP_VERTICAL : 0);
   SDL_FRect dst{x, y, w, h};
   if (snap) {
-    // A whole quad keeps its rounded size wherever it stands (so a moving
-    // sprite stays an unscaled copy); pieces round their edges so they meet.
+    // A quad of a whole number of pixels keeps its size wherever it stands (so
+    // a moving sprite stays an unscaled copy); anything else rounds its edges,
+    // so that pieces and neighbouring backdrop tiles scaled to a window meet
+    // without a hairline gap.
     float rx = std::round(x), ry = std::round(y);
-    float rw = whole ? std::max(1.0f, std::round(w)) : std::round(x + w) - rx;
-    float rh = whole ? std::max(1.0f, std::round(h)) : std::round(y + h) - ry;
+    auto keeps = [whole](float size) { return whole && std::fabs(size - std::round(size)) < 1e-3f; };
+    float rw = keeps(w) ? std::max(1.0f, std::round(w)) : std::round(x + w) - rx;
+    float rh = keeps(h) ? std::max(1.0f, std::round(h)) : std::round(y + h) - ry;
     if (rw <= 0 || rh <= 0) return;
     dst = {rx, ry, rw, rh};
   }

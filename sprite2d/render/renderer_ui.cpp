@@ -56,7 +56,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
 
   if (auto* image = dynamic_cast<const eng::ui::Image*>(e.graphic)) {
     if (image->sprite) {
-      if (SDL_Texture* t = textures_.get(image->sprite->texture)) stretch(t, image->sprite->rect, false, 1);
+      if (SDL_Texture* t = textures_.get(image->sprite->texture)) stretch(t, image->sprite->rect, image->sprite->texture->opaque(), 1);
     } else if (!image->frame.empty()) {
       if (const SheetFrame* f = frame(image->collection, image->frame, "Image"))
         stretch(f->texture, f->rect, f->opaque, 1);
@@ -65,7 +65,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
     }
   } else if (auto* raw = dynamic_cast<const eng::ui::RawImage*>(e.graphic)) {
     if (SDL_Texture* t = textures_.get(raw->texture))
-      stretch(t, SDL_Rect{0, 0, raw->texture->width(), raw->texture->height()}, false, 1);
+      stretch(t, SDL_Rect{0, 0, raw->texture->width(), raw->texture->height()}, raw->texture->opaque(), 1);
   } else if (auto* text = dynamic_cast<const eng::ui::Text*>(e.graphic)) {
     int px = static_cast<int>(std::lround(text->fontSize * std::fabs(e.scale.y) * box_.scale));
     const TextCache::Entry* t =

@@ -182,7 +182,7 @@ struct Heard {
   double hz;
   double seconds;
 };
-Heard listen(const eng::MixerDevice::Sound& sound) {
+Heard listen(const eng::AudioDevice::Sound& sound) {
   EXPECT_EQ(sound.format.format, AUDIO_S16SYS);
   const auto* samples = reinterpret_cast<const int16_t*>(sound.data);
   const size_t frameCount = sound.bytes / 2 / static_cast<size_t>(sound.format.channels);

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/audio/mixer_device.h"
+#include "engine/audio/sdl/mixer_device.h"
 
 namespace {
 
@@ -98,10 +98,10 @@ TEST_F(Mixer, ALongClipIsReadAsideAndPlaysOnceItIsIn) {
   ASSERT_TRUE(device->load("long", dir / "long.wav", &error)) << error;
   ASSERT_TRUE(device->load("broken", dir / "broken.wav", &error)) << "its fault shows when it is played";
   const auto playWhenIn = [&](const char* name) {
-    int channel = eng::MixerDevice::kNotReady;
-    for (int i = 0; i < 400 && channel == eng::MixerDevice::kNotReady; ++i) {
+    int channel = eng::AudioDevice::kNotReady;
+    for (int i = 0; i < 400 && channel == eng::AudioDevice::kNotReady; ++i) {
       channel = device->play(name, 100, 1.0f, false, &error);
-      if (channel == eng::MixerDevice::kNotReady) SDL_Delay(5);
+      if (channel == eng::AudioDevice::kNotReady) SDL_Delay(5);
     }
     return channel;
   };

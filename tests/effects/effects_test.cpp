@@ -202,14 +202,14 @@ TEST_F(EffectsTest, SlideEffectTurnsAfterHalfASecondThenRemovesItself) {
   auto* slide = door.add<fx::SlideEffect>("SlideEffect");
   ASSERT_NE(slide, nullptr);
   slide->startRoutine(slide->slideEffect(45, 1, 90, "y"));
-  EXPECT_FALSE(fx::SlideEffect::isSlideEffectDone);
+  EXPECT_FALSE(fx::SlideEffect::isSlideEffectDone(door.engine()));
   frames(29);
   EXPECT_EQ(door.localEulerAngles().y, 0);
   frames(1);
   EXPECT_GT(door.localEulerAngles().y, 0);
   frames(30);  // 45 degrees at 90 a second
   EXPECT_EQ(door.localEulerAngles().y, 45);
-  EXPECT_TRUE(fx::SlideEffect::isSlideEffectDone);
+  EXPECT_TRUE(fx::SlideEffect::isSlideEffectDone(door.engine()));
   EXPECT_NE(door.get("SlideEffect"), nullptr);
   frames(30);
   EXPECT_EQ(door.get("SlideEffect"), nullptr);

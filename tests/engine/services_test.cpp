@@ -76,3 +76,33 @@ TEST(EngineState, IsPerEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_steps;
+
+template <int Order>
+struct Ranked : eng::System {
+  static constexpr int kOrder = Order;
+  explicit Ranked(eng::Engine& e) : engine(e) {}
+  void lateStep(float) override {
+    g_steps.push_back(std::to_string(Order));
+    if (Order == 30) engine.system<Ranked<5>>();  // made while the steps run, placed before this one
+  }
+  eng::Engine& engine;
+};
+
+TEST(Systems, RunInTheirDeclaredOrderWhateverOrderTheyWereMadeIn) {
+  g_steps.clear();
+  eng::Engine engine;
+  engine.system<Ranked<30>>();
+  engine.system<Ranked<20>>();
+  engine.step(1.0 / 60);
+  // The one made during the step waits for the next; none runs twice.
+  EXPECT_EQ(g_steps, (std::vector<std::string>{"20", "30"}));
+  g_steps.clear();
+  engine.step(1.0 / 60);
+  EXPECT_EQ(g_steps, (std::vector<std::string>{"5", "20", "30"}));
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include "engine/camera.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
 #include "level_fixture.h"
 #include "sprite2d/sprite.h"
@@ -16,6 +18,34 @@ TEST_F(LevelTest, StartResetsItsOwnSetOnlyAndSwingsThePieces) {
   EXPECT_TRUE(gm().timer_check_5);
   EXPECT_TRUE(tween::tweens(e()).isTweening(obj("ball_1")));
   EXPECT_FALSE(obj("box2").get<eng::BoxCollider>()->enabled());
+}
+
+struct CountingAds : eng::AdsHost {
+  int levelStarts = 0;
+  bool initialized() const override { return true; }
+  void InitializeAds() override {}
+  void ShowBanner() override {}
+  void HideBanner() override {}
+  void ShowInterstitial() override {}
+  void levelStarted() override { ++levelStarts; }
+};
+
+TEST_F(LevelTest, StartTellsTheScenesAdManagerIfThereIsOne) {
+  load("Level_2");  // none registered: nothing to tell, nothing breaks
+  CountingAds ads;
+  e().setAds(&ads);
+  load("Level_1");
+  EXPECT_EQ(ads.levelStarts, 1);
+  e().setAds(nullptr);
+}
+
+TEST_F(LevelTest, EachEngineKeepsItsOwnLevelState) {
+  load("Level_1");
+  gm().jump_count_1 = 3;
+  gm().played_level = "Level_1";
+  makeEngine();  // a relaunch: nothing carries over
+  EXPECT_EQ(gm().jump_count_1, 0);
+  EXPECT_EQ(gm().played_level, "");
 }
 
 TEST_F(LevelTest, CameraBandsAndStageBounds) {
@@ -160,11 +190,44 @@ TEST_F(LevelTest, LevelEightClosingSequence) {
     EXPECT_NE(obj(b).get("Drag_Final"), nullptr) << b;
     EXPECT_NEAR(obj(b).localScale().x, 1.0f, 0.15f) << b;
   }
+  EXPECT_NEAR(obj("celebration").localScale().x, 1.0f, 0.05f);  // the game's end is celebrated
+  EXPECT_TRUE(obj("celebration_confetti_1").get<eng::ParticleSystem>()->isPlaying());
   obj("rateus").get("Drag_Final")->onPointerDown();
   EXPECT_TRUE(e().log().contains("Rateus !"));
   obj("retry").get("Drag_Final")->onPointerDown();
   frames(1);
   EXPECT_EQ(e().sceneName(), "Selection");
+}
+
+// A finger held beside the dolphin carries it there, whether the wander is
+// running or an arrow tap has paused it.
+TEST_F(LevelTest, DragCarriesTheDolphinTowardsTheFingerInEveryWanderState) {
+  for (bool paused : {false, true}) {
+    eng::Vec3 start, ends[2];
+    const float offsets[2] = {-1.5f, 2.0f};
+    for (int k = 0; k < 2; ++k) {
+      makeEngine();
+      load("Level_2");
+      frames(60);  // wandering
+      ASSERT_TRUE(tween::tweens(e()).isTweening(obj("fish")));
+      if (paused) {
+        controller().right_move();
+        controller().stop_fish();
+      }
+      start = obj("fish").position();
+      eng::Vec3 finger{start.x + offsets[k], start.y, 0};
+      eng::Vec3 screen = obj("StageCamera").get<eng::Camera>()->worldToScreen(finger);
+      e().input().press({screen.x, screen.y});
+      frames(60);
+      e().input().release({screen.x, screen.y});
+      frames(1);
+      ends[k] = obj("fish").position();
+      auto flat = [](eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+      EXPECT_LT(flat(ends[k], finger), flat(start, finger) - 0.5f) << "paused " << paused << " offset " << offsets[k];
+      EXPECT_EQ(tween::tweens(e()).isTweening(obj("fish")), true) << "the drag neither pauses nor ends the wander";
+    }
+    EXPECT_GT(std::fabs(ends[1].x - ends[0].x), 1.0f) << "paused " << paused;
+  }
 }
 
 }  // namespace gametest
@@ -195,6 +258,32 @@ TEST_F(LevelTest, ArrowKeysAndSpaceDoWhatTheOnScreenControlsDo) {
   frames(1);
   EXPECT_TRUE(e().log().contains("Dddd !"));
   EXPECT_TRUE(c.goging_up_or_down);
+}
+
+// A child presses wherever the dolphin should go: on a ball, a hoop, a coral,
+// the surface, the leap strip or the floor. Every such press lands on the
+// steering area, in every level.
+TEST_F(LevelTest, APressAnywhereOnThePoolLandsOnTheSteeringArea) {
+  for (const char* scene : {"Level_1", "Level_2", "Level_3", "Level_4", "Level_5", "Level_6", "Level_7", "Level_8",
+                            "Level_1_Test"}) {
+    makeEngine();
+    load(scene);
+    auto* cam = obj("StageCamera").get<eng::Camera>();
+    std::vector<eng::GameObject*> under = e().findAllWithTag("ball");
+    for (const char* tag : {"tube", "stop", "edge", "jumper"})
+      for (eng::GameObject* o : e().findAllWithTag(tag)) under.push_back(o);
+    for (const char* name : {"box", "water_line", "floor", "fish"}) under.push_back(&obj(name));
+    for (eng::GameObject* o : under) {
+      eng::Vec3 p = o->position();
+      if (std::string(o->name()) == "floor") p.y = -3.55f;  // its top edge, still above the controls' deck
+      obj("StageCamera").setPosition({std::clamp(p.x, 0.0f, 9.57f), obj("StageCamera").position().y,
+                                      obj("StageCamera").position().z});
+      eng::Vec3 screen = cam->worldToScreen({p.x, p.y, 0});
+      eng::GameObject* hit = e().pick({screen.x, screen.y});
+      ASSERT_NE(hit, nullptr) << scene << " " << o->name();
+      EXPECT_EQ(hit->name(), "Bg") << scene << ": a press on " << o->name();
+    }
+  }
 }
 
 }  // namespace gametest

@@ -54,7 +54,7 @@ class LevelTest : public ::testing::Test {
   game::LevelController& controller() {
     return *dynamic_cast<game::LevelController*>(obj("Main").behaviours().front().get());
   }
-  game::GameManager& gm() { return game::GameManager::Instance(); }
+  game::GameManager& gm() { return game::GameManager::Instance(e()); }
 
   std::filesystem::path dir_;
   std::unique_ptr<eng::Engine> engine_;

@@ -125,6 +125,13 @@ TEST_F(TaskTest, StarTable) {
     frames(1);
     std::string key = std::string(c.scene) + "_Stars";
     EXPECT_EQ(e().prefs().getInt(key), c.stars) << c.scene << " " << c.seconds;
+    frames(120);  // the stars have popped in beside "next"
+    for (int i = 1; i <= 3; ++i) {
+      eng::GameObject& star = obj("star_" + std::to_string(i));
+      EXPECT_EQ(star.get<s2d::Sprite>()->frameName(), i <= c.stars ? "star_big_full" : "star_big_empty")
+          << c.scene << " " << c.seconds << " star " << i;
+      EXPECT_NEAR(star.localScale().x, 0.72f, 0.01f);
+    }
   }
 }
 
@@ -147,9 +154,13 @@ TEST_F(TaskTest, CompletionOnceEvenPastTheTargetAndRatingNeverDrops) {
   e().prefs().setInt("Level_3_Stars", 3);
   load("Level_3");
   setLevelTime(400);
+  gm().timer_check_3 = true;
   gm().jump_count_3a = 7;
   frames(1);
   EXPECT_EQ(e().prefs().getInt("Level_3_Stars"), 3);
+  frames(120);  // the run's own star shows, not the better saved rating
+  EXPECT_EQ(obj("star_1").get<s2d::Sprite>()->frameName(), "star_big_full");
+  EXPECT_EQ(obj("star_2").get<s2d::Sprite>()->frameName(), "star_big_empty");
 }
 
 TEST_F(TaskTest, TimerText) {
@@ -189,6 +200,104 @@ TEST_F(TaskTest, WaterSurfaceCrossings) {
   int plays = sound->plays();
   surface->onTriggerEnter2D(obj("fish"));  // no marker tag: nothing
   EXPECT_EQ(sound->plays(), plays);
+}
+
+// A dolphin falling back from a leap onto any bumper slides off and is caught
+// under water again; one that lay on top stayed airborne, with no drag and no wander.
+TEST_F(TaskTest, BumpersNeverHoldTheDolphinOnTop) {
+  struct Case {
+    const char* scene;
+    const char* bumper;
+  };
+  for (Case c : {Case{"Level_2", "stop_1"}, Case{"Level_2", "edge_1"}, Case{"Level_3", "jumper"},
+                 Case{"Level_6", "stop_1"}, Case{"Level_1", "stop_1"}}) {
+    makeEngine();
+    load(c.scene);
+    // The pushes take their sideways part from the last release, mid-screen here.
+    gm().temp_poss_2 = gm().temp_poss_3 = gm().temp_poss_6 = {480, 320, 0};
+    eng::GameObject& fish = obj("fish");
+    tween::tweens(e()).stop(fish);
+    eng::Vec3 b = obj(c.bumper).position();
+    fish.setPosition({b.x + 0.03f, b.y + 1.2f, fish.position().z});
+    fish.get<eng::Rigidbody>()->setVelocity({0, 0, 0});
+    TaskTracker& box = tracker("box");
+    box.onTriggerEnter(fish);  // airborne, as after a leap through the surface
+    int frame = 0;
+    while (box.is_grnd && frame < 300) frames(1), ++frame;
+    EXPECT_FALSE(box.is_grnd) << c.scene << " " << c.bumper << " held at y " << fish.position().y;
+  }
+}
+
+TEST_F(TaskTest, JumpPressedAgainstACoralIsAFullJump) {
+  load("Level_2");
+  eng::GameObject& fish = obj("fish");
+  tween::tweens(e()).stop(fish);
+  eng::Vec3 coral = obj("stop_1").position();
+  fish.setPosition({coral.x - 0.8f, coral.y + 0.1f, fish.position().z});
+  auto& c = controller();
+  c.grounded = true;
+  c.right_move();  // held against the coral's side
+  frames(30);
+  c.up_fish();
+  float peak = fish.position().y;
+  for (int i = 0; i < 90; ++i) frames(1), peak = std::max(peak, fish.position().y);
+  EXPECT_GT(peak, 1.0f);
+}
+
+// Taking every ball and hoop once reaches the level's count with the last one.
+TEST_F(TaskTest, EveryLayoutHoldsExactlyItsCount) {
+  for (int n = 1; n <= 8; ++n) {
+    makeEngine();
+    load("Level_" + std::to_string(n));
+    size_t tasks = e().findAllWithTag("ball").size() + e().findAllWithTag("tube").size();
+    EXPECT_EQ(static_cast<int>(tasks), tracker("box").traits().target) << n;
+  }
+}
+
+// A leap under a hoop that keeps its carrier counts it once, and nothing of it
+// stays on screen.
+TEST_F(TaskTest, ALeapThroughAKeptHoopCountsOnceAndLeavesNothingDrawn) {
+  struct Case {
+    const char* scene;
+    const char* hoop;
+    int level;  // its completion counter: jump_count_1, jump_count_4a, jump_count_7a
+  };
+  for (Case c : {Case{"Level_1", "tube_2", 1}, Case{"Level_4", "tube_2", 4}, Case{"Level_7", "tube_3", 7}}) {
+    makeEngine();
+    load(c.scene);
+    eng::GameObject& fish = obj("fish");
+    tween::tweens(e()).stop(fish);
+    fish.setPosition({obj(c.hoop).position().x, -2.0f, fish.position().z});
+    controller().grounded = true;
+    controller().up_fish();
+    TaskTracker& box = tracker("box");
+    frames(10);
+    ASSERT_TRUE(box.is_grnd) << c.scene;
+    while (box.is_grnd) frames(1);
+    frames(1);
+    EXPECT_EQ(gm().level(c.level).tasks, 1) << c.scene;
+    ASSERT_NE(e().findAny(c.hoop), nullptr) << c.scene;  // the carrier stays and may count on another pass
+    for (eng::GameObject* o = e().findAny(c.hoop); o;) {
+      EXPECT_EQ(o->get<s2d::Sprite>(), nullptr) << c.scene;
+      o = o->children().empty() ? nullptr : o->children().front();
+    }
+  }
+}
+
+// Held at the right stage bound, a falling dolphin finds nothing to rest on.
+TEST_F(TaskTest, ADolphinPinnedAtTheRightBoundFallsBackIntoTheWater) {
+  for (int n = 1; n <= 8; ++n) {
+    makeEngine();
+    load("Level_" + std::to_string(n));
+    eng::GameObject& fish = obj("fish");
+    tween::tweens(e()).stop(fish);
+    fish.setPosition({13.51f, -1.4f, fish.position().z});
+    TaskTracker& box = tracker("box");
+    box.onTriggerEnter(fish);
+    int frame = 0;
+    while (box.is_grnd && frame < 300) frames(1), ++frame;
+    EXPECT_FALSE(box.is_grnd) << n << " held at y " << fish.position().y;
+  }
 }
 
 }  // namespace gametest

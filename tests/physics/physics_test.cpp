@@ -156,6 +156,7 @@ TEST_F(Physics, TwoTriggersEnteredInOneStepBothReportOnBothSides) {
     EXPECT_EQ(first(line)->frame, first("ball_1 enter fish")->frame);
     EXPECT_FLOAT_EQ(first(line)->dt, eng::Time::kFixedDelta);  // handlers read the fixed step
   }
+  EXPECT_FLOAT_EQ(e.time().deltaTime, 1.0f / 60);  // and the frame's own time is back after it
 }
 
 TEST_F(Physics, EnterAndExitComeOnceEachInLaterSteps) {
@@ -345,6 +346,8 @@ TEST_F(Physics, BadSettingsFailTheSceneNamingTheKey) {
       {R"({"type": "Rigidbody", "useGravity": 3})", "useGravity"},
       {R"({"type": "BoxCollider", "size": [1, -1, 1]})", "size"},
       {R"({"type": "BoxCollider", "center": "middle"})", "center"},
+      {R"({"type": "BoxCollider", "friction": -0.5})", "friction"},
+      {R"({"type": "BoxCollider", "angle": 1e9})", "angle"},
       {R"({"type": "BoxCollider2D", "size": [1, "x"]})", "size"},
       {R"({"type": "BoxCollider2D", "offset": [1e39, 0]})", "offset"},
   };

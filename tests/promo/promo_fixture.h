@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,14 +38,23 @@ class RecordingHttp : public eng::HttpClient {
   uint64_t get(eng::HttpRequest request, eng::HttpCallback done) override {
     size_t at = sent_->size();
     sent_->push_back({request.url, engine_.time().time});
-    return inner_->get(std::move(request), [this, at, log = sent_, done = std::move(done)](const eng::HttpResponse& r) {
+    uint64_t id = inner_->get(std::move(request), [this, at, log = sent_, done = std::move(done)](const eng::HttpResponse& r) {
       (*log)[at].answeredAt = engine_.time().time;
       (*log)[at].error = r.error;
       (*log)[at].status = r.status;
       done(r);
     });
+    index_[id] = at;
+    return id;
   }
-  void cancel(uint64_t id) override { inner_->cancel(id); }
+  /// A cancelled request is no longer in flight (the scene's ad manager cancels loads it replaces).
+  void cancel(uint64_t id) override {
+    inner_->cancel(id);
+    if (auto it = index_.find(id); it != index_.end() && (*sent_)[it->second].answeredAt < 0) {
+      (*sent_)[it->second].answeredAt = engine_.time().time;
+      (*sent_)[it->second].error = "cancelled";
+    }
+  }
   void poll() override { inner_->poll(); }
   std::shared_ptr<std::vector<Sent>> sent() const { return sent_; }
 
@@ -52,6 +62,7 @@ class RecordingHttp : public eng::HttpClient {
   eng::Engine& engine_;
   std::unique_ptr<eng::HttpClient> inner_;
   std::shared_ptr<std::vector<Sent>> sent_;
+  std::map<uint64_t, size_t> index_;
 };
 
 /// The feed routes on a free port of 127.0.0.1, serving `folder`.

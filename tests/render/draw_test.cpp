@@ -142,6 +142,37 @@ TEST(Renderer, ALargeOutputIsLetterboxedAndDrawnWithTheLargeArt) {
   SDL_FreeSurface(s);
 }
 
+// Scaled to a window, the backdrop tiles of a level still meet: the camera's
+// magenta background never shows through sky, water or sand as it pans.
+TEST(Renderer, BackdropTilesMeetAtEveryCameraPositionInAScaledWindow) {
+  eng::EngineConfig config;
+  config.sceneDirs = eng::sceneDirs();
+  eng::Engine engine(config);
+  app::registerAllTypes(engine.registry());
+  engine.loadSceneNow("Level_2");
+  engine.step(1.0 / 60);
+  const int w = 1100, h = 669;  // 1.045 times the screen: a tile is 1003.5 pixels wide
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+  {
+    s2d::Renderer r(sdl, true);
+    r.setOutputSize(w, h);
+    eng::GameObject& cam = *engine.find("StageCamera");
+    cam.get<eng::Camera>()->background = {1, 0, 1, 1};
+    auto at = [&](int x, int y) { return static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xffffff; };
+    for (float x = 0; x <= 9.57f; x += 0.173f) {
+      cam.setPosition({x, cam.position().y, cam.position().z});
+      r.draw(engine);
+      SDL_RenderFlush(sdl);
+      for (int y : {40, 200, 420, 590})  // sky, sky, water, sand
+        for (int px = 2; px < w - 2; ++px)
+          ASSERT_NE(at(px, y), 0xff00ffu) << "camera x " << x << ", pixel " << px << "," << y;
+    }
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(s);
+}
+
 std::string screenshotOf(uint64_t seed, const fs::path& file) {
   eng::EngineConfig config;
   config.seed = seed;

@@ -116,3 +116,17 @@ TEST_F(RenderTest, PickingFindsTheTopmostElementThatCatchesThePointer) {
 }
 
 }  // namespace
+
+// A raw image whose texture is wholly opaque is copied; one with any
+// see-through pixel must still blend, also after its pixels change.
+TEST(TextureOpacity, FollowsThePixelsAcrossRevisions) {
+  auto t = eng::Texture::create(2, 2);
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->opaque());  // made transparent
+  const uint32_t solid[] = {0xff102030, 0xff405060, 0xff708090, 0xffa0b0c0};
+  ASSERT_TRUE(t->setPixels(solid, 4));
+  EXPECT_TRUE(t->opaque());
+  const uint32_t oneSeeThrough[] = {0xff102030, 0xff405060, 0xfe708090, 0xffa0b0c0};
+  ASSERT_TRUE(t->setPixels(oneSeeThrough, 4));
+  EXPECT_FALSE(t->opaque());
+}

@@ -1,6 +1,6 @@
-// Every level completed by input alone: the replay scripts press, drag and
-// release on the pool and tap the on-screen controls, through the real
-// `dolphin` binary, and the saved progress must show it.
+// Every level completed by input alone: the replay scripts drag the wandering
+// dolphin about the pool and tap the jump button, through the real `dolphin`
+// binary, and the saved progress must show it, whatever the seed of the wander.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,9 +20,10 @@ struct Outcome {
 };
 
 /// Runs replays/SCRIPT.txt from a fresh install, in `scene` (empty: where the game opens).
-Outcome play(const std::string& script, const std::filesystem::path& data, const std::string& scene) {
+Outcome play(const std::string& script, const std::filesystem::path& data, const std::string& scene, int seed = 1) {
   std::filesystem::remove_all(data);
-  std::string cmd = std::string(DOLPHIN_BINARY) + " --headless --seed 1" + (scene.empty() ? "" : " --scene " + scene) +
+  std::string cmd = std::string(DOLPHIN_BINARY) + " --headless --seed " + std::to_string(seed) +
+                    (scene.empty() ? "" : " --scene " + scene) +
                     " --data " + data.string() + " --script " + DOLPHIN_TEST_DIR + "/replays/" + script + ".txt 2>&1";
   Outcome r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -43,19 +44,21 @@ std::filesystem::path dataDir(const std::string& tag) {
 
 class Replay : public ::testing::TestWithParam<int> {};
 
-TEST_P(Replay, CompletesWithThreeStarsAndUnlocksTheNext) {
+TEST_P(Replay, CompletesWithThreeStarsAndUnlocksTheNextForEverySeed) {
   int n = GetParam();
   std::string level = "Level_" + std::to_string(n);
-  Outcome r = play(level, dataDir(level));
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("pref " + level + "_Stars 3\n"), std::string::npos) << r.out;
-  if (n < 8) {
-    EXPECT_NE(r.out.find("scene Selection\n"), std::string::npos);
-    EXPECT_NE(r.out.find("pref Level_" + std::to_string(n + 1) + " 1\n"), std::string::npos);
-  } else {
-    // The last level ends on its closing screen; "home" leads back to the menu.
-    EXPECT_NE(r.out.find("scene Main_Menu\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("pref Level_9"), std::string::npos);
+  for (int seed = 1; seed <= 10; ++seed) {
+    Outcome r = play(level, dataDir(level), level, seed);
+    ASSERT_EQ(r.status, 0) << "seed " << seed << "\n" << r.out;
+    EXPECT_NE(r.out.find("pref " + level + "_Stars 3\n"), std::string::npos) << "seed " << seed << "\n" << r.out;
+    if (n < 8) {
+      EXPECT_NE(r.out.find("scene Selection\n"), std::string::npos) << "seed " << seed;
+      EXPECT_NE(r.out.find("pref Level_" + std::to_string(n + 1) + " 1\n"), std::string::npos) << "seed " << seed;
+    } else {
+      // The last level ends on its closing screen; "home" leads back to the menu.
+      EXPECT_NE(r.out.find("scene Main_Menu\n"), std::string::npos) << "seed " << seed;
+      EXPECT_EQ(r.out.find("pref Level_9"), std::string::npos);
+    }
   }
   std::filesystem::remove_all(dataDir(level));
 }

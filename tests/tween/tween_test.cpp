@@ -194,4 +194,56 @@ TEST_F(TweenTest, ShakeFadesAndEndsAtItsStart) {
   EXPECT_FALSE(tw.isTweening(ball));
 }
 
+// Something else moves the object (a drag, physics, a pause): the tween goes
+// on from there instead of jumping back onto its own path.
+TEST_F(TweenTest, MoveGoesOnFromWhereSomethingElsePutTheObject) {
+  enum class How { WhileRunning, WhilePaused, WhilePausedThenSameRequest };
+  for (How how : {How::WhileRunning, How::WhilePaused, How::WhilePausedThenSameRequest}) {
+    eng::Engine e;
+    app::registerAllTypes(e.registry());
+    auto& tw = tween::tweens(e);
+    eng::GameObject& fish = e.createObject("fish");
+    eng::GameObject& l = e.createObject("listener");
+    l.add("Probe");
+    const tween::Options leg{.speed = 1, .ease = Ease::Linear, .callbackTarget = &l, .callback = "ping"};
+    tw.moveTo(fish, {.x = 4, .y = 0}, leg);
+    for (int i = 0; i < 60; ++i) e.step(kFrame);
+    ASSERT_NEAR(fish.position().x, 1, 1e-3);
+    if (how != How::WhileRunning) tw.pause(fish);
+    fish.setPosition({3, 0.5f, 0});
+    if (how != How::WhileRunning) {
+      e.step(kFrame);
+      tw.resume(fish);
+    }
+    if (how == How::WhilePausedThenSameRequest) tw.moveTo(fish, {.x = 4, .y = 0}, leg);  // dropped, the old leg goes on
+    e.step(kFrame);
+    eng::Vec3 p = fish.position();
+    EXPECT_NEAR(eng::distance(p, {3, 0.5f, 0}), 1.0 / 60, 1e-4) << static_cast<int>(how);  // one step at speed 1
+    EXPECT_GT(p.x, 3) << static_cast<int>(how);
+    EXPECT_LT(p.y, 0.5f) << static_cast<int>(how);
+    for (int i = 0; i < 70; ++i) e.step(kFrame);  // 1.12 units left at speed 1
+    EXPECT_EQ(fish.position(), (eng::Vec3{4, 0, 0})) << static_cast<int>(how);
+    EXPECT_EQ(e.log().count("probe listener ping"), 1u) << static_cast<int>(how);
+  }
+}
+
+TEST_F(TweenTest, TimedLegKeepsItsEndAndALoopCarriesTheMoveAlong) {
+  tw.moveTo(ball, {.x = 2}, {.time = 1, .ease = Ease::EaseOutQuad});
+  eng::GameObject& swing = e.createObject("swing");
+  tw.moveTo(swing, {.x = 1}, {.time = 0.5f, .ease = Ease::Linear, .loop = Loop::PingPong});
+  frames(15);
+  ball.setPosition({-1, 0, 0});
+  swing.setPosition({swing.position().x + 10, 0, 0});
+  frames(1);
+  EXPECT_LT(ball.position().x, -0.8f);  // no jump back onto the old path (that would be near 0.9)
+  frames(44);
+  EXPECT_EQ(ball.position().x, 2);  // still there on time
+  EXPECT_FALSE(tw.isTweening(ball));
+  EXPECT_NEAR(swing.position().x, 10, 1e-3);  // back at its start, carried along by 10
+  frames(15);
+  EXPECT_NEAR(swing.position().x, 10.5, 1e-3);
+  frames(15);
+  EXPECT_NEAR(swing.position().x, 11, 1e-3);
+}
+
 }  // namespace

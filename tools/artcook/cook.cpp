@@ -185,6 +185,28 @@ std::string describe(const std::string& collection, const std::vector<Frame>& fr
   return text + "\n  }\n}\n";
 }
 
+// Repeats a frame's edge pixels one pixel out into the padding. A renderer
+// that samples a scaled or fractionally placed frame a little past its edge
+// then finds the edge's own colour, not transparency: backdrop tiles meet
+// without a hairline seam. The padding leaves room for both neighbours' rings.
+void extrude(SDL_Surface* src, const SDL_Rect& at, SDL_Surface* atlas) {
+  const int w = at.w, h = at.h;
+  struct Strip {
+    SDL_Rect from;
+    int x, y;
+  };
+  const Strip strips[] = {
+      {{0, 0, 1, h}, at.x - 1, at.y},         {{w - 1, 0, 1, h}, at.x + w, at.y},
+      {{0, 0, w, 1}, at.x, at.y - 1},         {{0, h - 1, w, 1}, at.x, at.y + h},
+      {{0, 0, 1, 1}, at.x - 1, at.y - 1},     {{w - 1, 0, 1, 1}, at.x + w, at.y - 1},
+      {{0, h - 1, 1, 1}, at.x - 1, at.y + h}, {{w - 1, h - 1, 1, 1}, at.x + w, at.y + h},
+  };
+  for (Strip s : strips) {
+    SDL_Rect to{s.x, s.y, s.from.w, s.from.h};
+    SDL_BlitSurface(src, &s.from, atlas, &to);  // clipped at the atlas's own edges
+  }
+}
+
 Surface compose(const std::vector<Frame>& frames, const PackLayout& layout, int scale, std::string* error) {
   Surface atlas(SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!atlas) {
@@ -201,6 +223,7 @@ Surface compose(const std::vector<Frame>& frames, const PackLayout& layout, int 
       *error = std::string("cannot copy ") + frames[i].name + " into the atlas: " + SDL_GetError();
       return nullptr;
     }
+    extrude(src, at, atlas.get());
   }
   return atlas;
 }

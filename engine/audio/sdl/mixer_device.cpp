@@ -1,4 +1,4 @@
-#include "engine/audio/mixer_device.h"
+#include "engine/audio/sdl/mixer_device.h"
 
 #include <SDL.h>
 

@@ -2,8 +2,7 @@
 // The sound device: decoded clips, their pitched copies and a small channel
 // mixer of our own on an SDL audio device. (Only channels of PCM already in
 // the device's format are needed; SDL2_mixer brought two dozen libraries that
-// every start paid to load.) The audio service keeps the game's view of what
-// plays; this class only talks to the device.
+// every start paid to load.)
 #include <filesystem>
 #include <future>
 #include <map>
@@ -13,48 +12,36 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_device.h"
 #include "engine/audio/resample.h"
 
 #include <SDL_audio.h>
 
 namespace eng {
 
-class MixerDevice {
+class MixerDevice final : public AudioDevice {
  public:
   /// Opens the default device; nullptr with *error set when there is none.
   static std::unique_ptr<MixerDevice> open(std::string* error);
-  ~MixerDevice();
+  ~MixerDevice() override;
   MixerDevice(const MixerDevice&) = delete;
   MixerDevice& operator=(const MixerDevice&) = delete;
 
   AudioFormat format() const { return format_; }
-  int channelCount() const { return channels_; }
+  bool audible() const override { return true; }
+  int channelCount() const override { return channels_; }
 
   /// Decodes a clip file once; false with *error set when it can't be decoded.
   /// A long clip (the music) is read on a worker thread, so a scene that
   /// starts it does not wait for it; its errors come with play.
-  bool load(const std::string& clip, const std::filesystem::path& file, std::string* error);
-  /// play's answer while a clip is still being read: try again next frame.
-  static constexpr int kNotReady = -2;
-  /// Starts a loaded clip at a pitch in hundredths; the channel, kNotReady,
-  /// or -1 with *error set.
-  int play(const std::string& clip, int pitchCents, float volume, bool loop, std::string* error);
-  void halt(int channel);
-  void setVolume(int channel, float volume);
-  /// Pauses or resumes one channel, or all of them with -1.
-  void pause(int channel, bool on);
-  /// Channels sounding now (paused ones count).
-  int playing() const;
-  /// Channels held by pause.
-  int paused() const;
-
-  /// The sound a channel was last given, in the device's format.
-  struct Sound {
-    const uint8_t* data = nullptr;
-    size_t bytes = 0;
-    AudioFormat format;
-  };
-  std::optional<Sound> soundOn(int channel) const;
+  bool load(const std::string& clip, const std::filesystem::path& file, std::string* error) override;
+  int play(const std::string& clip, int pitchCents, float volume, bool loop, std::string* error) override;
+  void halt(int channel) override;
+  void setVolume(int channel, float volume) override;
+  void pause(int channel, bool on) override;
+  int playing() const override;
+  int paused() const override;
+  std::optional<Sound> soundOn(int channel) const override;
 
  private:
   MixerDevice(SDL_AudioDeviceID device, AudioFormat format, int channels)

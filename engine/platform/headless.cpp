@@ -1,0 +1,16 @@
+#include "engine/platform/headless.h"
+
+#include "engine/audio/audio_device.h"
+#include "engine/audio/sdl/mixer_device.h"
+#include "engine/log.h"
+
+namespace eng {
+
+void HeadlessPlatform::openUrl(std::string_view url) { log_.line("Open URL: " + std::string(url)); }
+
+std::unique_ptr<AudioDevice> HeadlessPlatform::openAudio(std::string* error) {
+  if (sound_) return MixerDevice::open(error);
+  return makeSilentAudioDevice();
+}
+
+}  // namespace eng
