@@ -113,7 +113,11 @@ bool MixerDevice::load(const std::string& clip, const std::filesystem::path& fil
   std::error_code ec;
   if (std::filesystem::file_size(file, ec) > kReadAhead && !ec) {
     try {
-      reading_[clip] = std::async(std::launch::async, &MixerDevice::readClip, file);
+      reading_[clip] = std::async(std::launch::async, [file] {
+        Read r = readClip(file);
+        SDL_TLSCleanup();  // SDL keeps an error buffer per thread; this one ends here
+        return r;
+      });
       return true;
     } catch (const std::system_error&) {
       reading_.erase(clip);  // no thread to spare: read it here
