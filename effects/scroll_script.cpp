@@ -1,11 +1,14 @@
 #include "effects/scroll_script.h"
 
-#include "engine/engine.h"
+#include "engine/core.h"
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/time.h"
 
 namespace fx {
 
 void ScrollScript::update() {
-  float dt = engine().time().deltaTime;
+  float dt = core().time.deltaTime;
   object().translate({speed.x * direction.x * dt, speed.y * direction.y * dt, 0});
 }
 

@@ -5,6 +5,7 @@
 namespace eng {
 
 Engine& Behaviour::engine() const { return object_->engine(); }
+const Core& Behaviour::core() const { return object_->engine().core(); }
 const std::string& Behaviour::typeName() const { return type_->name; }
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 void Behaviour::setEnabled(bool on) { engine().setBehaviourEnabled(*this, on); }

@@ -11,6 +11,7 @@ namespace eng {
 
 class Engine;
 class GameObject;
+struct Core;
 struct TypeInfo;
 
 class Behaviour {
@@ -19,6 +20,8 @@ class Behaviour {
 
   GameObject& object() const { return *object_; }
   Engine& engine() const;
+  /// Time, input, random numbers and the log, without the whole engine (engine/core.h).
+  const Core& core() const;
   /// The name this behaviour's type is registered under ("Level_3").
   const std::string& typeName() const;
   const TypeInfo& type() const { return *type_; }

@@ -23,8 +23,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>  // engine.h is the umbrella: scene code gets the JSON library with it
+
 #include "engine/behaviour.h"
 #include "engine/clock.h"
+#include "engine/core.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/net/http.h"
@@ -68,6 +71,7 @@ class Engine {
   Random& random() { return random_; }
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
+  const Core& core() const { return core_; }
 
   // Network reachability (mobile data or local network): the device's, unless
   // switched off (--offline, the script's `net off`).
@@ -263,6 +267,7 @@ class Engine {
   Random random_;
   Log log_;
   std::unique_ptr<Prefs> prefs_;
+  Core core_{time_, input_, random_, log_};
   std::unique_ptr<Platform> ownedPlatform_;
   Platform* platform_ = nullptr;
   std::unique_ptr<WallClock> clock_;

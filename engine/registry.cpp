@@ -1,5 +1,7 @@
 #include "engine/registry.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace eng {
@@ -60,6 +62,33 @@ void from_json(const nlohmann::json& j, ObjectRef& r) {
   r.name = j.get<std::string>();
   r.id = 0;
 }
+
+template <class M>
+void readSetting(const nlohmann::json& j, M& field) {
+  field = j.get<M>();
+}
+
+// The field types settings have; a link error naming readSetting<T> means a
+// setting of a new type: add it here.
+template void readSetting(const nlohmann::json&, bool&);
+template void readSetting(const nlohmann::json&, int&);
+template void readSetting(const nlohmann::json&, unsigned&);
+template void readSetting(const nlohmann::json&, long&);
+template void readSetting(const nlohmann::json&, unsigned long&);
+template void readSetting(const nlohmann::json&, long long&);
+template void readSetting(const nlohmann::json&, float&);
+template void readSetting(const nlohmann::json&, double&);
+template void readSetting(const nlohmann::json&, std::string&);
+template void readSetting(const nlohmann::json&, Vec2&);
+template void readSetting(const nlohmann::json&, Vec3&);
+template void readSetting(const nlohmann::json&, Color&);
+template void readSetting(const nlohmann::json&, ObjectRef&);
+template void readSetting(const nlohmann::json&, std::vector<int>&);
+template void readSetting(const nlohmann::json&, std::vector<float>&);
+template void readSetting(const nlohmann::json&, std::vector<std::string>&);
+template void readSetting(const nlohmann::json&, std::vector<Vec2>&);
+template void readSetting(const nlohmann::json&, std::vector<Vec3>&);
+template void readSetting(const nlohmann::json&, std::vector<ObjectRef>&);
 
 GameObject* ObjectRef::get(Engine& engine) const {
   if (id) return engine.resolve(id);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
@@ -40,6 +40,12 @@ void from_json(const nlohmann::json& j, Vec3& v);
 void from_json(const nlohmann::json& j, Color& c);
 void from_json(const nlohmann::json& j, ObjectRef& r);
 
+/// Converts a setting's JSON value into its field (throws for a wrong shape).
+/// Defined in registry.cpp for the field types settings use, so a behaviour
+/// file need not compile the JSON library: a new field type adds one line there.
+template <class M>
+void readSetting(const nlohmann::json& j, M& field);
+
 struct TypeInfo {
   std::string name;
   std::function<std::unique_ptr<Behaviour>()> make;
@@ -58,7 +64,7 @@ class TypeBuilder {
   template <class M>
   TypeBuilder& setting(const std::string& name, M T::*field) {
     info_.settings[name] = [field](Behaviour& b, const nlohmann::json& j) {
-      static_cast<T&>(b).*field = j.get<M>();
+      readSetting(j, static_cast<T&>(b).*field);
     };
     if constexpr (std::is_same_v<M, ObjectRef>)
       info_.refs.push_back([field](Behaviour& b) { return &(static_cast<T&>(b).*field); });

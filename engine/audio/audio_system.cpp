@@ -122,7 +122,6 @@ void AudioSystem::setVolume(AudioSource& source, float volume) {
 
 void AudioSystem::setMuted(bool muted) {
   muted_ = muted;
-  if (!device_) return;
   for (size_t ch = 0; ch < channelOwner_.size(); ++ch)
     if (AudioSource* owner = channelOwner_[ch]) device_->setVolume(static_cast<int>(ch), muted ? 0.0f : owner->volume);
 }

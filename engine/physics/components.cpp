@@ -81,21 +81,12 @@ void Rigidbody::onDestroy() {
 
 // ---------------------------------------------------------------- colliders
 
-void BoxCollider::awake() { engine().system<PhysicsWorld>().addCollider(*this); }
-void BoxCollider::onEnable() { switchedOn(*this); }
-void BoxCollider::onDisable() {
+void Collider::awake() { engine().system<PhysicsWorld>().addCollider(*this); }
+void Collider::onEnable() { switchedOn(*this); }
+void Collider::onDisable() {
   if (auto* w = engine().findSystem<PhysicsWorld>()) w->colliderSwitchedOff(record_);
 }
-void BoxCollider::onDestroy() {
-  if (auto* w = engine().findSystem<PhysicsWorld>()) w->forget(*this);
-}
-
-void BoxCollider2D::awake() { engine().system<PhysicsWorld>().addCollider(*this); }
-void BoxCollider2D::onEnable() { switchedOn(*this); }
-void BoxCollider2D::onDisable() {
-  if (auto* w = engine().findSystem<PhysicsWorld>()) w->colliderSwitchedOff(record_);
-}
-void BoxCollider2D::onDestroy() {
+void Collider::onDestroy() {
   if (auto* w = engine().findSystem<PhysicsWorld>()) w->forget(*this);
 }
 

@@ -57,9 +57,32 @@ class Rigidbody : public Behaviour {
   Vec2 pendingVelocity_;  // kept while there is no Box2D body (before the first step, switched off)
 };
 
+/// What both box colliders are to the physics world: a box in the object's
+/// local units, solid or a trigger, in the main world or the 2D one.
+class Collider : public Behaviour {
+ public:
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  bool in2DWorld() const { return in2D_; }
+  virtual Vec3 boxCentre() const = 0;  ///< z is ignored
+  virtual Vec2 boxSize() const = 0;
+  virtual bool trigger() const = 0;
+
+ protected:
+  explicit Collider(bool in2D) : in2D_(in2D) {}
+
+ private:
+  friend class PhysicsWorld;
+  physics_detail::ColliderRecord* record_ = nullptr;
+  bool in2D_;
+};
+
 /// A box in the main world: solid or a trigger. `size` and `center` are in
 /// the object's local units (the object's scale applies).
-class BoxCollider : public Behaviour {
+class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};
   Vec3 center;
@@ -67,32 +90,24 @@ class BoxCollider : public Behaviour {
   float friction = 0.2f;  ///< sliding friction against other solid boxes (0: slides freely); read when the box is made
   float angle = 0;        ///< degrees about z that the box turns on top of its object's rotation: a slope
 
-  void awake() override;
-  void onEnable() override;
-  void onDisable() override;
-  void onDestroy() override;
-
- private:
-  friend class PhysicsWorld;
-  physics_detail::ColliderRecord* record_ = nullptr;
+  BoxCollider() : Collider(false) {}
+  Vec3 boxCentre() const override { return center; }
+  Vec2 boxSize() const override { return size.xy(); }
+  bool trigger() const override { return isTrigger; }
 };
 
 /// A box in the separate 2D world; it follows its object's transform. A 2D
 /// trigger reports onTriggerEnter2D when any other 2D collider begins to overlap it.
-class BoxCollider2D : public Behaviour {
+class BoxCollider2D : public Collider {
  public:
   Vec2 size{1, 1};
   Vec2 offset;
   bool isTrigger = false;
 
-  void awake() override;
-  void onEnable() override;
-  void onDisable() override;
-  void onDestroy() override;
-
- private:
-  friend class PhysicsWorld;
-  physics_detail::ColliderRecord* record_ = nullptr;
+  BoxCollider2D() : Collider(true) {}
+  Vec3 boxCentre() const override { return {offset.x, offset.y, 0}; }
+  Vec2 boxSize() const override { return size; }
+  bool trigger() const override { return isTrigger; }
 };
 
 /// Gravity of the main world (units/s²), y down.

@@ -37,7 +37,7 @@ struct BodyRecord {
 };
 
 struct ColliderRecord {
-  Behaviour* comp = nullptr;  ///< the BoxCollider or BoxCollider2D; nullptr once gone
+  Collider* comp = nullptr;  ///< the BoxCollider or BoxCollider2D; nullptr once gone
   bool is2D = false;
   bool trigger = false;         ///< as built into the fixture
   bool dropped = false;         ///< switched off since it was built: rebuild, so it enters afresh

@@ -55,23 +55,9 @@ bool countsMain(const b2Fixture* a, const b2Fixture* b) { return a->IsSensor() |
 // Every 2D fixture is a Box2D sensor: nothing in the 2D world pushes, it only overlaps.
 bool countsFlat(const b2Fixture* a, const b2Fixture* b) { return recordOf(a)->trigger || recordOf(b)->trigger; }
 
-Vec3 centreSetting(const ColliderRecord& r) {
-  if (r.is2D) {
-    Vec2 o = static_cast<const BoxCollider2D*>(r.comp)->offset;
-    return {o.x, o.y, 0};
-  }
-  return static_cast<const BoxCollider*>(r.comp)->center;
-}
-
-Vec2 sizeSetting(const ColliderRecord& r) {
-  if (r.is2D) return static_cast<const BoxCollider2D*>(r.comp)->size;
-  return static_cast<const BoxCollider*>(r.comp)->size.xy();
-}
-
-bool triggerSetting(const ColliderRecord& r) {
-  return r.is2D ? static_cast<const BoxCollider2D*>(r.comp)->isTrigger
-                : static_cast<const BoxCollider*>(r.comp)->isTrigger;
-}
+Vec3 centreSetting(const ColliderRecord& r) { return r.comp->boxCentre(); }
+Vec2 sizeSetting(const ColliderRecord& r) { return r.comp->boxSize(); }
+bool triggerSetting(const ColliderRecord& r) { return r.comp->trigger(); }
 
 std::optional<Pose> poseOf(const GameObject& o) {
   Vec3 p = o.position();
@@ -114,13 +100,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::~PhysicsWorld() {
   for (auto& r : bodies_)
     if (r->rb) r->rb->record_ = nullptr;
-  for (auto& r : colliders_) {
-    if (!r->comp) continue;
-    if (r->is2D)
-      static_cast<BoxCollider2D*>(r->comp)->record_ = nullptr;
-    else
-      static_cast<BoxCollider*>(r->comp)->record_ = nullptr;
-  }
+  for (auto& r : colliders_)
+    if (r->comp) r->comp->record_ = nullptr;
   main_.reset();
   flat_.reset();
 }
@@ -145,15 +126,12 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   structureDirty_ = true;
 }
 
-void PhysicsWorld::addCollider(BoxCollider& collider) { addColliderRecord(collider, collider.record_, false); }
-void PhysicsWorld::addCollider(BoxCollider2D& collider) { addColliderRecord(collider, collider.record_, true); }
-
-void PhysicsWorld::addColliderRecord(Behaviour& collider, ColliderRecord*& slot, bool is2D) {
-  if (slot) return;
+void PhysicsWorld::addCollider(Collider& collider) {
+  if (collider.record_) return;
   auto rec = std::make_unique<ColliderRecord>();
   rec->comp = &collider;
-  rec->is2D = is2D;
-  slot = rec.get();
+  rec->is2D = collider.in2DWorld();
+  collider.record_ = rec.get();
   colliders_.push_back(std::move(rec));
   structureDirty_ = true;
 }
@@ -170,18 +148,12 @@ void PhysicsWorld::forget(Behaviour& behaviour) {
     if (r->body) destroyBody(*r);
     r->rb = nullptr;
     rb->record_ = nullptr;
-  } else if (auto* box = dynamic_cast<BoxCollider*>(&behaviour)) {
+  } else if (auto* box = dynamic_cast<Collider*>(&behaviour)) {
     ColliderRecord* r = box->record_;
     if (!r) return;
     destroyFixture(*r);
     r->comp = nullptr;
     box->record_ = nullptr;
-  } else if (auto* flat = dynamic_cast<BoxCollider2D*>(&behaviour)) {
-    ColliderRecord* r = flat->record_;
-    if (!r) return;
-    destroyFixture(*r);
-    r->comp = nullptr;
-    flat->record_ = nullptr;
   } else {
     return;
   }

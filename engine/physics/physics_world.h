@@ -48,8 +48,7 @@ class PhysicsWorld : public System {
 
   // Used by the components.
   void addBody(Rigidbody& rb);
-  void addCollider(BoxCollider& collider);
-  void addCollider(BoxCollider2D& collider);
+  void addCollider(Collider& collider);
   /// A body or collider was switched on or off: bodies are rebuilt before the next step.
   void structureChanged() { structureDirty_ = true; }
   void colliderSwitchedOff(physics_detail::ColliderRecord* record);
@@ -66,7 +65,6 @@ class PhysicsWorld : public System {
   using BodyRecord = physics_detail::BodyRecord;
   using ColliderRecord = physics_detail::ColliderRecord;
 
-  void addColliderRecord(Behaviour& collider, ColliderRecord*& slot, bool is2D);
   void purgeForgotten();
   void noticeTriggerChanges();
   void rebuild();

@@ -1,4 +1,7 @@
 #include "engine/registry.h"
+
+#include <nlohmann/json.hpp>
+
 #include "engine/ui/ui.h"
 
 namespace eng::ui {

@@ -30,13 +30,15 @@ TEST(Platform, WithoutAFrontEndLinksAreLoggedAndSoundIsSilent) {
   EXPECT_FALSE(engine.system<eng::AudioSystem>().hasDevice());
 }
 
+struct OpenGate : eng::GrownUpGate {
+  void ask(std::function<void()> passed) override { passed(); }
+};
+
 TEST(Platform, LinksAndQuitReachTheFrontEndsPlatform) {
   eng::Engine engine;
   RecordingPlatform platform;
+  OpenGate gate;
   engine.setPlatform(&platform);
-  struct PassingGate : eng::GrownUpGate {
-    void ask(std::function<void()> passed) override { passed(); }
-  } gate;
   engine.setGrownUpGate(&gate);
   engine.leaveGame("https://example.org/app");
   engine.leaveGame("intent://example.org/app");

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -144,6 +145,7 @@ TEST_F(HttpTest, AnswersCarryStatusBodyOrWhyNot) {
       {"/big-chunked", 1000, 5, 200, "too large", ""},  // no length up front: stopped while reading
       {"/big", 5000, 5, 200, "", std::string(5000, 'x')},
       {"/to-file", 1 << 20, 5, 302, "not an http address", ""},  // a redirect may not leave http either
+      {"/ok", 1 << 20, std::numeric_limits<double>::quiet_NaN(), 200, "", "hello"},  // no number: the default
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -2,38 +2,32 @@
 // dolphin about the pool and tap the jump button, through the real `dolphin`
 // binary, and the saved progress must show it, whatever the seed of the wander.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
+
+#include "tests/app/dolphin_process.h"
+#include "tests/engine/temp_dir.h"
 
 namespace {
 
 struct Outcome {
   int status = -1;
-  std::string out;
+  std::string out;  ///< standard output, then standard error
 };
 
 /// Runs replays/SCRIPT.txt from a fresh install, in `scene` (empty: where the game opens).
 Outcome play(const std::string& script, const std::filesystem::path& data, const std::string& scene, int seed = 1) {
   std::filesystem::remove_all(data);
-  std::string cmd = std::string(DOLPHIN_BINARY) + " --headless --seed " + std::to_string(seed) +
-                    (scene.empty() ? "" : " --scene " + scene) +
-                    " --data " + data.string() + " --script " + DOLPHIN_TEST_DIR + "/replays/" + script + ".txt 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  std::vector<std::string> args{"--headless", "--seed", std::to_string(seed)};
+  if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
+  args.insert(args.end(), {"--data", data.string(), "--script", std::string(DOLPHIN_TEST_DIR) + "/replays/" + script + ".txt"});
+  testing_support::TempDir io;
+  testing_support::ProcessResult r = testing_support::runDolphin(args, io.path());
+  return {r.status, r.out + r.err};
 }
 
 Outcome play(const std::string& level, const std::filesystem::path& data) { return play(level, data, level); }

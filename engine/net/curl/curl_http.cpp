@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <unordered_set>
@@ -15,6 +16,8 @@ namespace eng {
 namespace {
 
 constexpr long kMaxRedirects = 5;
+constexpr double kDefaultTimeoutMs = 15000;
+constexpr double kMaxTimeoutMs = 10 * 60 * 1000;
 
 bool isHttpUrl(const std::string& url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
@@ -133,7 +136,9 @@ class CurlHttpClient final : public HttpClient {
 
  private:
   void configure(Transfer& t, const HttpRequest& request) {
-    long timeoutMs = std::max(1L, static_cast<long>(request.timeoutSeconds * 1000.0));
+    // A timeout that is no number or out of range would be undefined as a long: keep it sane.
+    double ms = std::isfinite(request.timeoutSeconds) ? request.timeoutSeconds * 1000.0 : kDefaultTimeoutMs;
+    long timeoutMs = static_cast<long>(std::clamp(ms, 1.0, kMaxTimeoutMs));
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
