@@ -150,8 +150,10 @@ void MobAdsNetwork::onSdkStarted() {
   if (bannerUsed) RequestBanner();
   if (customBannerUsed) RequestCustomBanner();
   if (intersitialUsed) LoadInterstitial(0);
-  // The rewarded, rewarded-interstitial, app-open and native loads join this
-  // sequence with their formats.
+  if (rewardedAdUsed) CreateAndLoadRewardedAd();
+  if (rewardedInterstitialUsed) CreateAndLoadRewardedInterstitialAd();
+  if (appOpenAdUsed) LoadAppOpenAd();
+  if (nativeAdUsed) RequestNativeAd();
 }
 
 adsdk::AdRequest MobAdsNetwork::CreateAdRequest() const { return {}; }
@@ -301,7 +303,10 @@ BannerStatus parseStatus(const nlohmann::json& j) {
 }  // namespace
 
 void registerAds(eng::Registry& registry) {
-  registry.add<MobAdsNetwork>("MobAdsNetwork")
+  registerPlacements(registry);
+  auto type = registry.add<MobAdsNetwork>("MobAdsNetwork");
+  MobAdsNetwork::registerMoreFormats(type);
+  type
       .setting("statusOfBanner", [](MobAdsNetwork& m, const nlohmann::json& j) { m.statusOfBanner = parseStatus(j); })
       .setting("statusOfCustomBanner",
                [](MobAdsNetwork& m, const nlohmann::json& j) { m.statusOfCustomBanner = parseStatus(j); })

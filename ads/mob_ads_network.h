@@ -14,6 +14,7 @@
 #include "adsdk/sdk.h"
 #include "ads/banner_status.h"
 #include "engine/behaviour.h"
+#include "engine/clock.h"
 #include "engine/registry.h"
 #include "engine/services.h"
 
@@ -42,7 +43,7 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
   std::shared_ptr<adsdk::AppOpenAd> OpenAppAd;
   std::shared_ptr<adsdk::NativeAd> nativeAd;
   bool nativeAdLoaded = false;
-  std::chrono::system_clock::time_point loadTime{};
+  eng::UtcTime loadTime{};
   bool isShowingAd = false;
   /// The SDK reported that it is ready (read through initialized()).
   bool initialized_ = false;
@@ -95,6 +96,43 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
   void HandleInterstitialOpened();
   void HandleInterstitialClosed();
 
+  // Rewarded and rewarded-interstitial ads (mob_ads_rewarded.cpp), app-open
+  // ads (mob_ads_app_open.cpp) and the native panel (mob_ads_native.cpp).
+  void CreateAndLoadRewardedAd();
+  void ShowRewardedAd();
+  void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail);
+  void RemoveRewardedEvents();
+  void HandleRewardedAdLoaded();
+  void HandleRewardedAdOpening();
+  void HandleRewardedAdFailedToShow(const adsdk::AdError& error);
+  void OnSuccess(const adsdk::Reward& reward);
+  void HandleRewardedAdClosed();
+  void CreateAndLoadRewardedInterstitialAd();
+  void adLoadCallback(std::shared_ptr<adsdk::RewardedInterstitialAd> ad, const adsdk::AdError* error);
+  void ShowRewardedInterstitialAd();
+  void UserEarnedRewardCallback(const adsdk::Reward& reward);
+  void RemoveRewardedInterstitialEvents();
+  void HandleAdFailedToPresent(const adsdk::AdError& error);
+  void HandleAdDidPresent();
+  void HandleAdDidDismiss();
+  void HandlePaidEvent(const adsdk::AdValue& value);
+  void LoadAppOpenAd();
+  /// An app-open ad is held and finished loading less than 4 hours ago.
+  bool IsAdAvailable() const;
+  void ShowAppOpenAd();
+  void HandleAdDidDismissFullScreenContent();
+  void HandleAdFailedToPresentFullScreenContent(const adsdk::AdError& error);
+  void HandleAdDidPresentFullScreenContent();
+  void HandleAdDidRecordImpression();
+  void RequestNativeAd();
+  void ShowNativeAd();
+  void HideNativeAd();
+  void HandleNativeAdLoaded(const std::shared_ptr<adsdk::NativeAd>& ad);
+  void HandleNativeAdFailedToLoad(const adsdk::AdError& error);
+  /// The loader of the last native request; the SDK answers only while it is held.
+  std::shared_ptr<adsdk::AdLoader> nativeAdLoader;
+  static void registerMoreFormats(eng::TypeBuilder<MobAdsNetwork>& type);
+
   /// The store's app-details link RateUs opens.
   static constexpr const char* kStoreDetailsLink = "https://play.google.com/store/apps/details?id=";
 
@@ -113,5 +151,7 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
 };
 
 void registerAds(eng::Registry& registry);
+/// The placement scripts (placements.cpp).
+void registerPlacements(eng::Registry& registry);
 
 }  // namespace ads

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "adsdk/net_ad.h"
 #include "adsdk/views.h"
 #include "engine/engine.h"
 #include "engine/net/url.h"
@@ -30,57 +31,9 @@ std::string transportError(const eng::HttpResponse& r) {
 }
 
 constexpr double kFirstBackoff = 1, kLongestBackoff = 32;
+constexpr size_t kMaxAssetText = 200;
 
 // ------------------------------------------------------------- drawn formats
-
-// What the banner and the interstitial share: the SDK, the unit, the load in
-// flight, the creative and the events raised through the SDK.
-template <class Handle>
-class NetAd : public Handle, public DrawnAd, public std::enable_shared_from_this<NetAd<Handle>> {
- public:
-  NetAd(NetworkSdk& sdk, std::string unit, std::string format) : sdk_(sdk), unit_(std::move(unit)), format_(std::move(format)) {}
-  ~NetAd() override { cancel(); }
-
-  const Creative* creative() const override { return creative_ ? &*creative_ : nullptr; }
-  bool gone() const override { return destroyed_; }
-
- protected:
-  template <class Fn>
-  void raise(Fn fn) {
-    sdk_.emit([weak = this->weak_from_this(), fn] {
-      if (auto self = weak.lock(); self && !self->destroyed_) fn(*self);
-    });
-  }
-  void load() {
-    cancel();
-    ticket_ = sdk_.fetch(unit_, format_, [weak = this->weak_from_this()](std::optional<Creative> c, const std::string& error) {
-      auto self = weak.lock();
-      if (!self || self->destroyed_) return;
-      self->ticket_ = 0;
-      if (c) {
-        self->creative_ = std::move(c);
-        self->loaded();
-        self->raise([](NetAd& a) { a.onAdLoaded.raise(); });
-      } else {
-        self->raise([error](NetAd& a) { a.onAdFailedToLoad.raise(AdError{error}); });
-      }
-    });
-  }
-  virtual void loaded() {}
-  void cancel() {
-    if (ticket_) sdk_.cancelFetch(ticket_);
-    ticket_ = 0;
-  }
-  void leave() {
-    if (creative_ && !creative_->click.empty()) sdk_.engine().leaveGame(creative_->click);
-  }
-
-  NetworkSdk& sdk_;
-  std::string unit_, format_;
-  uint64_t ticket_ = 0;
-  std::optional<Creative> creative_;
-  bool destroyed_ = false;
-};
 
 class NetBanner final : public NetAd<BannerView> {
  public:
@@ -144,43 +97,12 @@ class NetInterstitial final : public NetAd<InterstitialAd> {
   }
 
  private:
-  void loaded() override { ready_ = true; }
+  void loaded() override {
+    ready_ = true;
+    NetAd::loaded();
+  }
   bool ready_ = false, showing_ = false;
   double shownAt_ = 0;
-};
-
-// ------------------------------------------------- formats not served yet
-// The test ad server has no creatives for these yet: every load fails with
-// a message, as a real SDK's would for a format it cannot fill.
-
-std::string notServed(const char* format) { return std::string(format) + " ads are not served by the test ad client yet"; }
-
-// Raises `event` with the not-served failure at the next deferred step, if the ad is still held.
-template <class Ad, class EventOf>
-void failLater(NetworkSdk& sdk, const std::shared_ptr<Ad>& ad, EventOf event, const char* format) {
-  sdk.emit([weak = std::weak_ptr<Ad>(ad), event, format] {
-    if (auto self = weak.lock()) ((*self).*event).raise(AdError{notServed(format)});
-  });
-}
-
-class UnservedRewarded final : public RewardedAd, public std::enable_shared_from_this<UnservedRewarded> {
- public:
-  explicit UnservedRewarded(NetworkSdk& sdk) : sdk_(sdk) {}
-  void loadAd(const AdRequest&) override { failLater(sdk_, shared_from_this(), &RewardedAd::onAdFailedToLoad, "Rewarded"); }
-  bool isLoaded() const override { return false; }
-  void show() override {}
-
- private:
-  NetworkSdk& sdk_;
-};
-
-class UnservedNativeLoader final : public AdLoader, public std::enable_shared_from_this<UnservedNativeLoader> {
- public:
-  explicit UnservedNativeLoader(NetworkSdk& sdk) : sdk_(sdk) {}
-  void loadAd(const AdRequest&) override { failLater(sdk_, shared_from_this(), &AdLoader::onAdFailedToLoad, "Native"); }
-
- private:
-  NetworkSdk& sdk_;
 };
 
 }  // namespace
@@ -199,6 +121,10 @@ NetworkSdk::~NetworkSdk() {
   // Their callbacks hold this SDK.
   for (auto& [ticket, id] : httpOf_) engine_.http().cancel(id);
   for (uint64_t id : starts_) engine_.http().cancel(id);
+  for (uint64_t id : images_) engine_.http().cancel(id);
+  httpOf_.clear();
+  images_.clear();
+  shown_.clear();  // their destructors may still ask this SDK to cancel
 }
 
 void NetworkSdk::initialize(std::function<void(const InitializationStatus&)> done) {
@@ -233,24 +159,6 @@ std::shared_ptr<InterstitialAd> NetworkSdk::createInterstitial(std::string unit)
   views().add(i);
   return i;
 }
-
-std::shared_ptr<RewardedAd> NetworkSdk::createRewardedAd(std::string) { return std::make_shared<UnservedRewarded>(*this); }
-
-void NetworkSdk::loadRewardedInterstitialAd(std::string, const AdRequest&, LoadCallback<RewardedInterstitialAd> done) {
-  emit([done] {
-    AdError e{notServed("Rewarded interstitial")};
-    done(nullptr, &e);
-  });
-}
-
-void NetworkSdk::loadAppOpenAd(std::string, ScreenOrientation, const AdRequest&, LoadCallback<AppOpenAd> done) {
-  emit([done] {
-    AdError e{notServed("App open")};
-    done(nullptr, &e);
-  });
-}
-
-std::shared_ptr<AdLoader> NetworkSdk::createNativeAdLoader(std::string) { return std::make_shared<UnservedNativeLoader>(*this); }
 
 void NetworkSdk::emit(std::function<void()> event) { engine_.post(std::move(event)); }
 
@@ -335,27 +243,67 @@ void NetworkSdk::start(Pending p) {
     if (!serverError.empty()) return finish(ticket, unit, std::nullopt, serverError);
     if (!j.is_object()) return finish(ticket, unit, std::nullopt, "Ad server's answer is not a JSON object");
     std::string creative = j.contains("creative") && j["creative"].is_string() ? j["creative"].get<std::string>() : "";
-    std::string url = creative.starts_with("/") ? settings_.baseUrl + creative : creative;
-    if (!(url.starts_with("http://") || url.starts_with("https://")))
-      return finish(ticket, unit, std::nullopt, "Ad answer has no http(s) creative address");
-    std::string click = j.contains("click") && j["click"].is_string() ? j["click"].get<std::string>() : "";
-    double closeAfter = settings_.closeAfter;
-    if (j.contains("closeAfter") && j["closeAfter"].is_number()) closeAfter = std::clamp(j["closeAfter"].get<double>(), 0.5, 60.0);
-    fetchCreative(ticket, unit, url, std::move(click), closeAfter);
+    std::string url = absoluteUrl(creative);
+    if (url.empty()) return finish(ticket, unit, std::nullopt, "Ad answer has no http(s) creative address");
+    Creative made;
+    made.click = j.contains("click") && j["click"].is_string() ? j["click"].get<std::string>() : "";
+    made.closeAfter = settings_.closeAfter;
+    if (j.contains("closeAfter") && j["closeAfter"].is_number()) made.closeAfter = std::clamp(j["closeAfter"].get<double>(), 0.5, 60.0);
+    if (auto a = j.find("assets"); a != j.end() && a->is_object())
+      for (auto& [key, value] : a->items())
+        if (value.is_string() && key.size() <= 32 && value.get<std::string>().size() <= kMaxAssetText)
+          made.assets[key] = value.get<std::string>();
+    fetchCreative(ticket, unit, url, std::move(made));
   });
 }
 
-void NetworkSdk::fetchCreative(uint64_t ticket, const std::string& unit, const std::string& url, std::string click,
-                               double closeAfter) {
+std::string NetworkSdk::absoluteUrl(const std::string& address) const {
+  std::string url = address.starts_with("/") ? settings_.baseUrl + address : address;
+  return url.starts_with("http://") || url.starts_with("https://") ? url : "";
+}
+
+void NetworkSdk::fetchCreative(uint64_t ticket, const std::string& unit, const std::string& url, Creative made) {
   eng::HttpRequest req{.url = url, .timeoutSeconds = settings_.timeoutSeconds, .maxBytes = settings_.maxCreativeBytes};
-  httpOf_[ticket] = engine_.http().get(std::move(req), [this, ticket, unit, click, closeAfter](const eng::HttpResponse& r) {
+  httpOf_[ticket] = engine_.http().get(std::move(req), [this, ticket, unit, made](const eng::HttpResponse& r) mutable {
     httpOf_.erase(ticket);
-    if (!r.ok()) return finish(ticket, unit, std::nullopt, "Creative: " + transportError(r));
     std::string error;
-    auto texture = decodeCreative(r.body, settings_.maxCreativeSide, &error);
-    if (!texture) return finish(ticket, unit, std::nullopt, "Creative: " + error);
-    finish(ticket, unit, Creative{texture, click, closeAfter}, "");
+    made.texture = decodeImage(r, &error);
+    if (!made.texture) return finish(ticket, unit, std::nullopt, "Creative: " + error);
+    finish(ticket, unit, std::move(made), "");
   });
+}
+
+std::shared_ptr<eng::Texture> NetworkSdk::decodeImage(const eng::HttpResponse& r, std::string* error) const {
+  if (!r.ok()) {
+    *error = transportError(r);
+    return nullptr;
+  }
+  return decodeCreative(r.body, settings_.maxCreativeSide, error);
+}
+
+uint64_t NetworkSdk::fetchImage(const std::string& url, ImageDone done) {
+  eng::HttpRequest req{.url = url, .timeoutSeconds = settings_.timeoutSeconds, .maxBytes = settings_.maxCreativeBytes};
+  auto id = std::make_shared<uint64_t>(0);
+  *id = engine_.http().get(std::move(req), [this, id, done = std::move(done)](const eng::HttpResponse& r) {
+    std::erase(images_, *id);
+    std::string error;
+    auto texture = decodeImage(r, &error);
+    done(std::move(texture), error);
+  });
+  images_.push_back(*id);
+  return *id;
+}
+
+void NetworkSdk::cancelImage(uint64_t id) {
+  if (std::erase(images_, id)) engine_.http().cancel(id);
+}
+
+void NetworkSdk::keep(std::shared_ptr<DrawnAd> ad) {
+  if (std::find(shown_.begin(), shown_.end(), ad) == shown_.end()) shown_.push_back(std::move(ad));
+}
+
+void NetworkSdk::letGo(const DrawnAd* ad) {
+  std::erase_if(shown_, [ad](const std::shared_ptr<DrawnAd>& a) { return a.get() == ad; });
 }
 
 void NetworkSdk::finish(uint64_t ticket, const std::string& unit, std::optional<Creative> creative, const std::string& error) {

@@ -17,6 +17,7 @@
 
 namespace eng {
 class Engine;
+struct HttpResponse;
 }
 
 namespace adsdk {
@@ -38,6 +39,8 @@ struct Creative {
   std::shared_ptr<eng::Texture> texture;
   std::string click;
   double closeAfter = 3;
+  /// A native answer's other parts by name ("headline", "adChoices", ...), checked text.
+  std::map<std::string, std::string> assets;
 };
 
 class NetworkSdk final : public AdSdk {
@@ -77,6 +80,17 @@ class NetworkSdk final : public AdSdk {
   AdViews& views();
   /// Lets go of the views object (the SDK is being replaced).
   void detachViews();
+  /// Keeps an ad alive while it loads for a callback or is on screen, even
+  /// once its owner has destroyed its handle, so it can still say so.
+  void keep(std::shared_ptr<DrawnAd> ad);
+  void letGo(const DrawnAd* ad);
+  /// GETs and decodes one more image of an ad (a native ad's logo) under the
+  /// creative limits; `done` runs at the deferred step, not after cancelImage.
+  using ImageDone = std::function<void(std::shared_ptr<eng::Texture> texture, const std::string& error)>;
+  uint64_t fetchImage(const std::string& url, ImageDone done);
+  void cancelImage(uint64_t id);
+  /// An ad answer's address made absolute on the ad server; "" unless http(s).
+  std::string absoluteUrl(const std::string& address) const;
 
  private:
   struct Pending {
@@ -91,7 +105,8 @@ class NetworkSdk final : public AdSdk {
   void start(Pending p);
   void finish(uint64_t ticket, const std::string& unit, std::optional<Creative> creative, const std::string& error);
   std::string adUrl(const std::string& unit, const std::string& format) const;
-  void fetchCreative(uint64_t ticket, const std::string& unit, const std::string& url, std::string click, double closeAfter);
+  std::shared_ptr<eng::Texture> decodeImage(const eng::HttpResponse& r, std::string* error) const;
+  void fetchCreative(uint64_t ticket, const std::string& unit, const std::string& url, Creative made);
 
   eng::Engine& engine_;
   NetworkSettings settings_;
@@ -104,6 +119,8 @@ class NetworkSdk final : public AdSdk {
   std::map<std::string, Backoff> backoff_;
   std::vector<uint64_t> starts_;  // start-up requests in flight
   uint32_t viewsObject_ = 0;
+  std::vector<std::shared_ptr<DrawnAd>> shown_;
+  std::vector<uint64_t> images_;  // image requests in flight
 };
 
 /// The engine's SDK replaced by a network client with these settings (tests,

@@ -52,6 +52,7 @@ void label(eng::GameObject& parent, const std::string& text, eng::Vec2 anchor, e
 }  // namespace
 
 std::string viewName(const DrawnAd& ad) {
+  if (!ad.view.empty()) return ad.view;
   if (ad.fullScreen()) return "TestAdInterstitial";
   return ad.size.smart ? "TestAdBanner" : "TestAdRectangle";
 }

@@ -39,6 +39,7 @@ class DrawnAd {
   virtual bool gone() const = 0;
   AdSize size;
   AdPosition position = AdPosition::Center;
+  std::string view;  ///< the object name it is drawn under; empty: by its kind
 };
 
 class AdViews : public eng::Behaviour {

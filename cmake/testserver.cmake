@@ -7,7 +7,7 @@ find_package(Threads REQUIRED)
 
 set(DOLPHIN_TESTADS_DIR "${DOLPHIN_COOKED_DIR}/testads")
 add_library(dolphin_testserver STATIC tools/testserver/server.cpp tools/testserver/ad_routes.cpp
-  tools/testserver/feed_routes.cpp)
+  tools/testserver/format_routes.cpp tools/testserver/feed_routes.cpp)
 target_include_directories(dolphin_testserver PUBLIC "${CMAKE_SOURCE_DIR}")
 # The feed's icons are drawn from their SVGs when the routes load (a handful, small).
 target_link_libraries(dolphin_testserver PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads

@@ -39,6 +39,12 @@ class AdsTest : public ::testing::Test {
     routes.registerOn(server.routes());
     EXPECT_TRUE(server.start());
   }
+  // The server stops before its routes go, so a request still in flight never
+  // reaches them; the engine goes first, closing its kept-alive connections.
+  ~AdsTest() override {
+    engine.reset();
+    server.stop();
+  }
 
   /// An engine pointed at `url` (default: the test's server); no scene yet.
   eng::Engine& boot(const std::string& url = "", double timeout = 5) {
@@ -56,7 +62,12 @@ class AdsTest : public ::testing::Test {
     nlohmann::json manager = {{"type", "MobAdsNetwork"},
                               {"PackageName", "com.example.kids"},
                               {"InterstitialIds", {"int-1", "int-2", "int-3"}},
-                              {"customBannerUsed", false}};
+                              {"customBannerUsed", false},
+                              // Each test turns on the formats it is about.
+                              {"rewardedAdUsed", false},
+                              {"rewardedInterstitialUsed", false},
+                              {"appOpenAdUsed", false},
+                              {"nativeAdUsed", false}};
     for (auto& [k, v] : settings.items()) manager[k] = v;
     nlohmann::json scene = {{"objects", {{{"name", "AdsManager"}, {"components", {manager}}}}}};
     engine->loadSceneFromJson(sceneName, scene, sceneName + ".json");

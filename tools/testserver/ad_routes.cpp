@@ -10,12 +10,6 @@ namespace testserver {
 
 namespace {
 
-// The creative each format is drawn with.
-const std::map<std::string, std::string> kCreativeOfFormat = {
-    {"banner", "banner"},         {"mrec", "mrec"},         {"interstitial", "interstitial"},
-    {"rewarded", "interstitial"}, {"rewarded_interstitial", "interstitial"}, {"app_open", "interstitial"},
-    {"native", "mrec"}};
-
 void answerJson(httplib::Response& res, const nlohmann::json& body, int status = 200) {
   res.status = status;
   res.set_content(body.dump(), "application/json");
@@ -39,9 +33,27 @@ std::filesystem::path defaultCreativesDir() {
 #endif
 }
 
+AdRoutes::AdRoutes(std::filesystem::path creatives) : creatives_(std::move(creatives)) {
+  // The creative each format is drawn with; the other formats are their own group.
+  for (const char* f : {"banner", "mrec", "interstitial"}) formats_[f] = {f, nlohmann::json::object()};
+  addMoreFormats(*this);
+}
+
+void AdRoutes::addFormat(std::string format, std::string creative, nlohmann::json assets) {
+  std::lock_guard lock(mutex_);
+  formats_[std::move(format)] = {std::move(creative), std::move(assets)};
+}
+
 void AdRoutes::setFaults(AdFaults faults) {
   std::lock_guard lock(mutex_);
   faults_ = std::move(faults);
+}
+
+std::optional<AdRoutes::Format> AdRoutes::formatOf(const std::string& format) const {
+  std::lock_guard lock(mutex_);
+  auto it = formats_.find(format);
+  if (it == formats_.end()) return std::nullopt;
+  return it->second;
 }
 
 AdFaults AdRoutes::faults() const {
@@ -77,20 +89,22 @@ void AdRoutes::registerOn(Routes routes) {
       res.set_content("test fault", "text/plain");
       return;
     }
-    auto creative = kCreativeOfFormat.find(format);
-    if (unit.empty() || creative == kCreativeOfFormat.end())
+    auto found = formatOf(format);
+    if (unit.empty() || !found)
       return answerJson(res, {{"error", "Invalid request: unknown unit or format"}}, 400);
     // Ads of this game are for children: a request that does not say so gets nothing.
     if (req.get_param_value("child") != "1" || req.get_param_value("npa") != "1" || req.get_param_value("rating") != "G")
       return answerJson(res, {{"error", "Invalid request: not marked child-directed, non-personalised, rated G"}}, 400);
     if (!f.failAll.empty()) return answerJson(res, {{"error", f.failAll}});
     if (f.failUnits.count(unit)) return answerJson(res, {{"error", "No fill for unit " + unit}});
-    answerJson(res, {{"unit", unit},
-                     {"format", format},
-                     {"creative", "/ads/creative/" + creative->second + ".png"},
-                     {"click", "https://example.com/test-ad?unit=" + unit},
-                     {"closeAfter", f.closeAfter},
-                     {"label", "Test ad"}});
+    nlohmann::json answer = {{"unit", unit},
+                              {"format", format},
+                              {"creative", "/ads/creative/" + found->creative + ".png"},
+                              {"click", "https://example.com/test-ad?unit=" + unit},
+                              {"closeAfter", f.closeAfter},
+                              {"label", "Test ad"}};
+    if (!found->assets.empty()) answer["assets"] = found->assets;
+    answerJson(res, answer);
   });
 
   routes.http.Get(R"(/ads/creative/([a-z_]+)\.png)", [this, counter](const httplib::Request& req, httplib::Response& res) {

@@ -6,9 +6,13 @@
 // Every request is counted by path and unit. Faults can be changed while the
 // server runs.
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/testserver/server.h"
 
@@ -28,17 +32,29 @@ struct AdFaults {
 class AdRoutes {
  public:
   /// `creatives`: the folder of cooked creatives (banner.png, mrec.png, interstitial.png).
-  explicit AdRoutes(std::filesystem::path creatives) : creatives_(std::move(creatives)) {}
+  explicit AdRoutes(std::filesystem::path creatives);
 
   void registerOn(Routes routes);
   void setFaults(AdFaults faults);
   AdFaults faults() const;
+  /// Serves `format` with the cooked creative `creative` (a name without
+  /// ".png"); `assets`, when not empty, goes into the answer as its "assets".
+  void addFormat(std::string format, std::string creative, nlohmann::json assets = nlohmann::json::object());
 
  private:
+  struct Format {
+    std::string creative;
+    nlohmann::json assets;
+  };
+  std::optional<Format> formatOf(const std::string& format) const;
+  std::map<std::string, Format> formats_;
   std::filesystem::path creatives_;
   mutable std::mutex mutex_;
   AdFaults faults_;
 };
+
+/// The rewarded, rewarded-interstitial, app-open and native formats (format_routes.cpp).
+void addMoreFormats(AdRoutes& routes);
 
 /// The folder the build cooks the creatives into.
 std::filesystem::path defaultCreativesDir();
