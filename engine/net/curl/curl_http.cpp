@@ -88,6 +88,9 @@ class CurlHttpClient final : public HttpClient {
   explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) { curlStarted(); }
 
   ~CurlHttpClient() override {
+    // The start-up must be over before the process can end: OpenSSL's exit
+    // handler would pull its locks from under a start-up still running.
+    curlStarted().wait();
     for (auto& [easy, t] : running_) {
       curl_multi_remove_handle(multi_, easy);
       curl_easy_cleanup(easy);
