@@ -82,14 +82,16 @@ class AdsTest : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine->step(1.0 / 60);
   }
-  /// Runs frames until `done` holds; false after 5 s of wall time or 3000 frames.
+  /// Runs frames until `done` holds; false after 10 s of wall time or 3000 frames.
+  /// Each frame gives the server's threads a millisecond, so a loaded machine
+  /// still sees chained answers (a native ad takes three) within the frames.
   bool until(const std::function<bool()>& done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int i = 0; i < 3000; ++i) {
       if (done()) return true;
       if (std::chrono::steady_clock::now() > limit) return false;
       engine->step(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));  // the server answers on its own threads
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the server answers on its own threads
     }
     return done();
   }
