@@ -23,8 +23,14 @@ class FrontEnd {
   virtual bool screenshot(eng::Engine& engine, const std::string& file, std::string* error) = 0;
 };
 
+/// How the window draws: `Auto` takes the GPU where there is a real one and
+/// SDL's software renderer otherwise (no GPU, or OpenGL on a software rasteriser).
+enum class RendererChoice { Auto, Software, Gpu };
+
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine);
-/// nullptr with *error set when no window can be opened (no display).
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error);
+/// nullptr with *error set when no window can be opened (no display). Logs
+/// the renderer it chose, once.
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error,
+                                             RendererChoice choice = RendererChoice::Auto);
 
 }  // namespace app

@@ -1,11 +1,15 @@
 // The window front end: SDL2 events become the engine's input, frames are
-// drawn through the accelerated renderer where there is one, and the frame
-// rate is held to the game's target.
+// drawn through the GPU where there is a real one and through SDL's software
+// renderer straight into the window otherwise, and the frame rate is held to
+// the game's target.
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/frontend.h"
 #include "engine/engine.h"
@@ -127,6 +131,9 @@ class WindowFrontEnd : public FrontEnd {
     renderer_->setOutputSize(w, h);
     renderer_->draw(engine);
     SDL_RenderPresent(sdl_);
+    // Once: how long a start takes is measured up to here (bench/cold_start.cpp).
+    if (!shown_) engine.log().line("First frame shown");
+    shown_ = true;
     holdFrameRate();
   }
 
@@ -204,19 +211,17 @@ class WindowFrontEnd : public FrontEnd {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
-  // Vsync paces most displays; this holds faster ones (and no vsync) to the target rate.
+  // Vsync paces most displays; this holds faster ones (and no vsync) to the
+  // target rate. It sleeps to the deadline rather than spinning: the kernel
+  // wakes it well inside a millisecond, and a spin would keep a core busy.
   void holdFrameRate() {
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const auto period = static_cast<Uint64>(static_cast<double>(freq) / targetRate());
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (next_ == 0 || now > next_ + period) {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetRate()));
+    Clock::time_point now = Clock::now();
+    if (next_ == Clock::time_point{} || now > next_ + period) {
       next_ = now + period;  // fell behind (or first frame): count from now
     } else {
-      while (now < next_) {
-        Uint64 left = (next_ - now) * 1000 / freq;
-        if (left > 2) SDL_Delay(static_cast<Uint32>(left - 1));
-        now = SDL_GetPerformanceCounter();
-      }
+      std::this_thread::sleep_until(next_);
       next_ += period;
     }
     // Away from the screen: no need to spin at full rate.
@@ -228,16 +233,101 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Renderer* sdl_;
   std::unique_ptr<s2d::Renderer> renderer_;
   std::unique_ptr<s2d::Offscreen> shot_;
-  Uint64 last_ = 0, next_ = 0;
+  Uint64 last_ = 0;
+  std::chrono::steady_clock::time_point next_{};
   bool focused_ = true, minimized_ = false, background_ = false, paused_ = false;
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
   bool cursorShown_ = true;
+  bool shown_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error) {
+namespace {
+
+// What GL_RENDERER names for Mesa's and others' rasterisers on the CPU.
+bool softwareRasteriser(std::string_view name) {
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SwiftShader"})
+    if (name.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
+
+// A desktop Linux GPU shows as a DRM render node (or NVIDIA's device); with
+// neither there is nothing to accelerate, and probing OpenGL would only start
+// a software rasteriser.
+bool noGpuDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidia0", ec)) return false;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+  return true;
+#else
+  return false;
+#endif
+}
+
+// The accelerated renderer's own name for what it draws on: GL_RENDERER for
+// the OpenGL ones (SDL's renderer name says only "opengl").
+std::string acceleratedOn(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  std::string name = info.name ? info.name : "?";
+  if (name.rfind("opengl", 0) == 0) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr;
+    if (gl) return name + " on " + reinterpret_cast<const char*>(gl);
+  }
+  return name;
+}
+
+struct Opened {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::string why;  // the log line's reason
+};
+
+SDL_Window* openWindow() {
+  // Hidden until the renderer is settled, so a discarded probe never flashes.
+  return SDL_CreateWindow("Dolphin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
+                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+}
+
+// SDL's software renderer into the window's own surface. Without the hint it
+// would present that surface through OpenGL, rasteriser threads and all.
+Opened openSoftware(std::string why) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Opened o{openWindow(), nullptr, std::move(why)};
+  if (o.window) o.renderer = SDL_CreateRenderer(o.window, -1, SDL_RENDERER_SOFTWARE);
+  return o;
+}
+
+Opened openRenderer(RendererChoice choice) {
+  if (choice == RendererChoice::Software) return openSoftware("asked for");
+  if (choice == RendererChoice::Auto && noGpuDevice()) return openSoftware("no GPU device");
+  Opened o{openWindow(), nullptr, {}};
+  if (!o.window) return o;
+  o.renderer = SDL_CreateRenderer(o.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!o.renderer) {
+    SDL_DestroyWindow(o.window);
+    return openSoftware(std::string("no accelerated renderer: ") + SDL_GetError());
+  }
+  std::string on = acceleratedOn(o.renderer);
+  if (choice == RendererChoice::Auto && softwareRasteriser(on)) {
+    SDL_DestroyRenderer(o.renderer);
+    SDL_DestroyWindow(o.window);
+    return openSoftware("OpenGL is a software rasteriser: " + on);
+  }
+  o.why = on;
+  return o;
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice) {
   // Without a display SDL would fall back to an invisible driver; say so instead.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (!(driver && *driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -253,23 +343,22 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
     *error = std::string("can't open a window (no display?): ") + SDL_GetError();
     return nullptr;
   }
-  SDL_Window* w =
-      SDL_CreateWindow("Dolphin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640, SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-  if (w && !r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);  // no GPU: the software renderer
-  if (!w || !r) {
+  Opened o = openRenderer(choice);
+  if (!o.window || !o.renderer) {
     *error = std::string("can't open a window: ") + SDL_GetError();
-    if (w) SDL_DestroyWindow(w);
+    if (o.window) SDL_DestroyWindow(o.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(w, 480, 320);
+  SDL_SetWindowMinimumSize(o.window, 480, 320);
+  SDL_ShowWindow(o.window);
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(r, &info);
+  SDL_GetRendererInfo(o.renderer, &info);
   bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  engine.log().line(std::string("Renderer: ") + (software ? "software" : "gpu") + " (" + o.why + ")");
   engine.setPlatform(std::make_unique<eng::SdlPlatform>(engine.log()));
   engine.setHttpClient(eng::makeCurlHttpClient(engine));
-  return std::make_unique<WindowFrontEnd>(engine, w, r, software);
+  return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer, software);
 }
 
 }  // namespace app

@@ -41,6 +41,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--feed") {
       if (!value(v)) return std::nullopt;
       o.feed = v;
+    } else if (a == "--renderer") {
+      if (!value(v)) return std::nullopt;
+      if (v != "auto" && v != "software" && v != "gpu") {
+        *error = "--renderer takes auto, software or gpu, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.renderer = v;
     } else if (a == "--ads") {
       if (!value(v)) return std::nullopt;
       if (!(v.starts_with("http://") || v.starts_with("https://"))) {
@@ -82,6 +89,8 @@ std::string usage() {
          "  --seed N        seed of the random source\n"
          "  --offline       the network counts as unreachable\n"
          "  --feed URL      address of the cross-promotion feed\n"
+         "  --renderer R    the window draws with: auto (the GPU if there is a real one),\n"
+         "                  software or gpu\n"
          "  --ads URL       address of the test ad server (default: the local one tools/play.sh starts)\n"
          "  --help, --version\n";
 }

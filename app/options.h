@@ -16,6 +16,8 @@ struct Options {
   std::optional<uint64_t> seed;
   bool offline = false;
   std::optional<std::string> feed;
+  /// The window's renderer: "auto" (default), "software" or "gpu".
+  std::string renderer = "auto";
   std::optional<std::string> ads;
   bool help = false;
   bool version = false;

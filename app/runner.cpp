@@ -52,6 +52,8 @@ class Run {
     }
     engine_.step(fe_.frameSeconds());
     fe_.present(engine_);
+    // What the start logged reaches the terminal with the first frame, not at the end.
+    if (frames_ == 0) out_.flush();
     ++frames_;
     if ((opts_.frames && frames_ >= *opts_.frames) || engine_.quitRequested()) stopped_ = true;
   }
@@ -174,7 +176,10 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
     fe = makeHeadlessFrontEnd(engine);
   } else {
     std::string error;
-    fe = makeWindowFrontEnd(engine, &error);
+    const RendererChoice choice = opts.renderer == "software" ? RendererChoice::Software
+                                  : opts.renderer == "gpu"    ? RendererChoice::Gpu
+                                                              : RendererChoice::Auto;
+    fe = makeWindowFrontEnd(engine, &error, choice);
     if (!fe) {
       err << "dolphin: " << error << "\n";
       return 1;

@@ -1,4 +1,4 @@
-# Art cooking: artcook rasterises assets/art/<collection>/*.svg into PNG atlases
+# Art cooking: artcook rasterises assets/art/<collection>/*.svg into atlases
 # and their JSON under ${DOLPHIN_COOKED_DIR}/art, at build time, because
 # rasterising at start-up would take far too long.
 
@@ -9,7 +9,8 @@ add_library(dolphin_artcook_core STATIC
   tools/artcook/preview.cpp
   tools/artcook/svg_source.cpp)
 target_include_directories(dolphin_artcook_core PUBLIC "${CMAKE_SOURCE_DIR}")
-target_link_libraries(dolphin_artcook_core PUBLIC SDL2::SDL2 SDL2_image::SDL2_image nlohmann_json::nlohmann_json)
+target_link_libraries(dolphin_artcook_core PUBLIC SDL2::SDL2 SDL2_image::SDL2_image nlohmann_json::nlohmann_json
+  PkgConfig::LZ4)
 
 find_package(Threads REQUIRED)
 add_executable(artcook tools/artcook/artcook.cpp)

@@ -133,21 +133,58 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
   GameObject& ref = *obj;
   byId_[ref.id_] = &ref;
+  byName_[ref.name_].add(&ref);
   objects_.push_back(std::move(obj));
   if (parent) ref.setParent(parent, false);
   return ref;
 }
 
 GameObject* Engine::find(std::string_view name) const {
-  for (auto& o : objects_)
-    if (!o->pendingDestroy_ && o->name_ == name && o->activeInHierarchy()) return o.get();
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  const Named& named = it->second;
+  if (!named.first->pendingDestroy_ && named.first->activeInHierarchy()) return named.first;
+  for (GameObject* o : named.rest)
+    if (!o->pendingDestroy_ && o->activeInHierarchy()) return o;
   return nullptr;
 }
 
 GameObject* Engine::findAny(std::string_view name) const {
-  for (auto& o : objects_)
-    if (!o->pendingDestroy_ && o->name_ == name) return o.get();
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  const Named& named = it->second;
+  if (!named.first->pendingDestroy_) return named.first;
+  for (GameObject* o : named.rest)
+    if (!o->pendingDestroy_) return o;
   return nullptr;
+}
+
+void Engine::Named::add(GameObject* object) {
+  if (!first) {
+    first = object;
+    return;
+  }
+  if (object->id() < first->id()) std::swap(first, object);
+  auto at = std::lower_bound(rest.begin(), rest.end(), object,
+                             [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+  rest.insert(at, object);
+}
+
+void Engine::Named::remove(const GameObject* object) {
+  if (first == object) {
+    first = rest.empty() ? nullptr : rest.front();
+    if (!rest.empty()) rest.erase(rest.begin());
+    return;
+  }
+  rest.erase(std::remove(rest.begin(), rest.end(), object), rest.end());
+}
+
+void Engine::renamed(GameObject& object, const std::string& oldName) {
+  if (auto old = byName_.find(oldName); old != byName_.end()) {
+    old->second.remove(&object);
+    if (!old->second.first) byName_.erase(old);
+  }
+  byName_[object.name_].add(&object);
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
@@ -560,6 +597,10 @@ void Engine::freeObject(GameObject* o) {
   if (pressedId_ == o->id_) pressedId_ = 0;
   std::erase_if(invocations_, [&](const Invocation& i) { return i.objectId == o->id_; });
   byId_.erase(o->id_);
+  if (auto named = byName_.find(o->name_); named != byName_.end()) {
+    named->second.remove(o);
+    if (!named->second.first) byName_.erase(named);
+  }
 }
 
 void Engine::compactBehaviours() {

@@ -215,6 +215,8 @@ class Engine {
   void attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, const TypeInfo& type, bool runLifecycle);
   void activationChanged(GameObject& object, bool nowActive);
   void setBehaviourEnabled(Behaviour& behaviour, bool on);
+  /// Keeps the name index in step; GameObject::setName calls it.
+  void renamed(GameObject& object, const std::string& oldName);
 
  private:
   struct Invocation {
@@ -284,6 +286,20 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unordered_map<uint32_t, GameObject*> byId_;
+  // Lookups by name come every frame from many behaviours: each name's
+  // objects, in creation (id) order, so find still returns the first.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Most names belong to one object, kept inline: a scene load makes hundreds.
+  struct Named {
+    GameObject* first = nullptr;
+    std::vector<GameObject*> rest;  // the later ones, in id order
+    void add(GameObject* object);
+    void remove(const GameObject* object);
+  };
+  std::unordered_map<std::string, Named, NameHash, std::equal_to<>> byName_;
   uint32_t nextId_ = 1;
   std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
   bool destroyPending_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
@@ -54,6 +55,12 @@ Affine Affine::then(const Affine& child) const {
 
 GameObject::GameObject(Engine& engine, std::string name, uint32_t id)
     : engine_(engine), id_(id), name_(std::move(name)) {}
+
+void GameObject::setName(std::string name) {
+  if (name == name_) return;
+  std::string old = std::exchange(name_, std::move(name));
+  engine_.renamed(*this, old);
+}
 
 GameObject::~GameObject() = default;
 

@@ -40,7 +40,7 @@ class GameObject {
   Engine& engine() const { return engine_; }
   uint32_t id() const { return id_; }
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
 

@@ -170,6 +170,7 @@ void Engine::loadSceneFromJson(std::string_view sceneName, const json& doc, cons
   unloadScene();
   sceneName_ = std::string(sceneName);
   std::vector<GameObject*> made;
+  byName_.reserve(byName_.size() + parser.objects.size());  // one table growth, not several
   for (auto& p : parser.objects) {
     GameObject& o = createObject(p.name, p.parent >= 0 ? made[static_cast<size_t>(p.parent)] : nullptr);
     o.tag_ = p.tag;

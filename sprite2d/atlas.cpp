@@ -1,14 +1,20 @@
 #include "sprite2d/atlas.h"
 
-#include <SDL_image.h>
+#include <lz4.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "sprite2d/atlas_format.h"
+
 namespace s2d {
+
+static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "cooked atlases hold the pixels of a little-endian machine");
+
 namespace {
 
 using nlohmann::json;
@@ -52,23 +58,31 @@ SDL_Rect readRect(const json& frame, const char* key, const std::string& where) 
   return SDL_Rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
 }
 
-void checkInside(const SDL_Rect& r, const SDL_Surface* image, const std::string& where) {
-  if (r.x + r.w > image->w || r.y + r.h > image->h)
+void checkInside(const SDL_Rect& r, int width, int height, const std::string& where) {
+  if (r.x + r.w > width || r.y + r.h > height)
     throw Reject{where + ": [" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
-                 ", " + std::to_string(r.h) + "] lies outside the " + std::to_string(image->w) + "x" +
-                 std::to_string(image->h) + " image"};
+                 ", " + std::to_string(r.h) + "] lies outside the " + std::to_string(width) + "x" +
+                 std::to_string(height) + " image"};
+}
+
+bool readOpaque(const json& frame, int scale, const std::string& where) {
+  const json& v = member(frame, "opaque", where);
+  if (!v.is_array() || v.size() != 2 || !v[0].is_boolean() || !v[1].is_boolean())
+    throw Reject{where + ".opaque: expected [at 1x, at 2x], two booleans"};
+  return v[static_cast<size_t>(scale - 1)].get<bool>();
 }
 
 std::vector<AtlasFrame> readFrames(const json& root, const std::string& collection, int scale,
-                                   const SDL_Surface* image) {
+                                   const atlasfile::Header& image) {
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
   if (!root.is_object()) throw Reject{"expected a JSON object"};
   const json& name = member(root, "collection", "root");
   if (!name.is_string()) throw Reject{"collection: expected a string"};
   if (name.get<std::string>() != collection)
     throw Reject{"describes collection \"" + name.get<std::string>() + "\", not \"" + collection + "\""};
   const json& version = member(root, "version", "root");
-  if (!version.is_number_integer() || version.get<long long>() != 1)
-    throw Reject{"version: expected 1, found " + version.dump()};
+  if (!version.is_number_integer() || version.get<long long>() != 2)
+    throw Reject{"version: expected 2, found " + version.dump()};
   const json& frames = member(root, "frames", "root");
   if (!frames.is_object()) throw Reject{"frames: expected an object"};
 
@@ -82,10 +96,18 @@ std::vector<AtlasFrame> readFrames(const json& root, const std::string& collecti
     f.width = positiveNumber(frame, "w", where);
     f.height = positiveNumber(frame, "h", where);
     readPivot(frame, where, f);
+    f.opaque = readOpaque(frame, scale, where);
     // Both rects must be sound even though only one is used at this scale.
     const SDL_Rect rects[2] = {readRect(frame, "rect1", where), readRect(frame, "rect2", where)};
     f.rect = rects[scale - 1];
-    checkInside(f.rect, image, where + "." + rectKey);
+    checkInside(f.rect, width, height, where + "." + rectKey);
+    const auto same = [&](const atlasfile::Block& b) {
+      return static_cast<int>(b.x) == f.rect.x && static_cast<int>(b.y) == f.rect.y &&
+             static_cast<int>(b.w) == f.rect.w && static_cast<int>(b.h) == f.rect.h;
+    };
+    const auto block = std::find_if(image.blocks.begin(), image.blocks.end(), same);
+    if (block == image.blocks.end()) throw Reject{where + "." + rectKey + ": the image file has no pixels for it"};
+    f.block = static_cast<size_t>(block - image.blocks.begin());
     out.push_back(std::move(f));
   }
   // nlohmann's object is a sorted map already; sorting again keeps find()
@@ -100,12 +122,12 @@ void fail(std::string* error, std::string message) {
 
 }  // namespace
 
-std::optional<Atlas> Atlas::load(const std::filesystem::path& cookedArtDir, const std::string& collection, int scale,
+std::optional<Atlas> Atlas::open(const std::filesystem::path& cookedArtDir, const std::string& collection, int scale,
                                  std::string* error) {
   const std::filesystem::path jsonPath = cookedArtDir / (collection + ".json");
-  const std::filesystem::path pngPath = cookedArtDir / (collection + "@" + std::to_string(scale) + "x.png");
+  const std::filesystem::path pixelPath = cookedArtDir / (collection + "@" + std::to_string(scale) + "x.atlas");
   if (scale != 1 && scale != 2) {
-    fail(error, pngPath.string() + ": atlases are cooked at scale 1 or 2, not " + std::to_string(scale));
+    fail(error, pixelPath.string() + ": atlases are cooked at scale 1 or 2, not " + std::to_string(scale));
     return std::nullopt;
   }
 
@@ -116,31 +138,45 @@ std::optional<Atlas> Atlas::load(const std::filesystem::path& cookedArtDir, cons
   }
   std::ostringstream text;
   text << in.rdbuf();
-  json root;
-  try {
-    root = json::parse(text.str());
-  } catch (const json::exception& e) {
-    fail(error, jsonPath.string() + ": not valid JSON: " + e.what());
+  json root = json::parse(text.str(), nullptr, false);
+  if (root.is_discarded()) {
+    fail(error, jsonPath.string() + ": not valid JSON");
+    return std::nullopt;
+  }
+
+  std::ifstream pixels(pixelPath, std::ios::binary | std::ios::ate);
+  if (!pixels) {
+    fail(error, pixelPath.string() + ": cannot open the atlas image");
+    return std::nullopt;
+  }
+  const auto fileBytes = static_cast<uint64_t>(pixels.tellg());
+  pixels.seekg(0);
+  unsigned char start[atlasfile::kHeaderBytes] = {};
+  atlasfile::Header header;
+  uint32_t blocks = 0;
+  std::string why = "too short for its header";
+  bool ok = pixels.read(reinterpret_cast<char*>(start), sizeof start) &&
+            atlasfile::decodeStart(start, header, blocks, &why);
+  if (ok) {
+    std::vector<unsigned char> table(size_t{blocks} * atlasfile::kEntryBytes);
+    why = "too short for its frame table";
+    ok = pixels.read(reinterpret_cast<char*>(table.data()), static_cast<std::streamsize>(table.size())) &&
+         atlasfile::decodeTable(table.data(), blocks, fileBytes, header, &why);
+  }
+  if (!ok) {
+    fail(error, pixelPath.string() + ": " + why);
     return std::nullopt;
   }
 
   Atlas atlas;
   atlas.collection_ = collection;
   atlas.scale_ = scale;
-  SDL_Surface* decoded = IMG_Load(pngPath.string().c_str());
-  if (!decoded) {
-    fail(error, pngPath.string() + ": cannot load the atlas image: " + IMG_GetError());
-    return std::nullopt;
-  }
-  atlas.surface_.reset(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0));
-  SDL_FreeSurface(decoded);
-  if (!atlas.surface_) {
-    fail(error, pngPath.string() + ": cannot convert the atlas image: " + SDL_GetError());
-    return std::nullopt;
-  }
-
+  atlas.width_ = static_cast<int>(header.width);
+  atlas.height_ = static_cast<int>(header.height);
+  atlas.pixelFile_ = pixelPath;
+  for (const atlasfile::Block& b : header.blocks) atlas.blocks_.push_back({b.offset, b.packedBytes});
   try {
-    atlas.frames_ = readFrames(root, collection, scale, atlas.surface_.get());
+    atlas.frames_ = readFrames(root, collection, scale, header);
   } catch (const Reject& r) {
     fail(error, jsonPath.string() + ": " + r.why);
     return std::nullopt;
@@ -148,6 +184,64 @@ std::optional<Atlas> Atlas::load(const std::filesystem::path& cookedArtDir, cons
     // Values out of range for their type; the checks above should leave none.
     fail(error, jsonPath.string() + ": " + e.what());
     return std::nullopt;
+  }
+  return atlas;
+}
+
+bool Atlas::decodeFrame(const AtlasFrame& frame, void* pixels, int pitch, std::string* error) const {
+  const std::string where = pixelFile_.string() + ": frame " + frame.name + ": ";
+  const int rowBytes = frame.rect.w * 4;
+  if (frame.block >= blocks_.size()) {
+    fail(error, where + "not a frame of this atlas");
+    return false;
+  }
+  if (pitch < rowBytes) {
+    fail(error, where + "rows of " + std::to_string(pitch) + " bytes cannot hold it");
+    return false;
+  }
+  const Block& block = blocks_[frame.block];
+  std::ifstream in(pixelFile_, std::ios::binary);
+  std::string packed(block.packedBytes, '\0');
+  in.seekg(static_cast<std::streamoff>(block.offset));
+  if (!in.read(packed.data(), static_cast<std::streamsize>(packed.size()))) {
+    fail(error, where + "cannot read its pixels");
+    return false;
+  }
+  const size_t size = static_cast<size_t>(rowBytes) * static_cast<size_t>(frame.rect.h);
+  // Rows that lie end to end take the pixels directly; others go through a buffer.
+  std::string staging;
+  char* out = static_cast<char*>(pixels);
+  if (pitch != rowBytes) {
+    staging.resize(size);
+    out = staging.data();
+  }
+  // The safe decoder never writes past `size`, whatever the file holds.
+  const int got = LZ4_decompress_safe(packed.data(), out, static_cast<int>(packed.size()), static_cast<int>(size));
+  if (got != static_cast<int>(size)) {
+    fail(error, where + (got < 0 ? "its pixels are corrupt" : "its pixels stop short"));
+    return false;
+  }
+  if (pitch != rowBytes)
+    for (int y = 0; y < frame.rect.h; ++y)
+      std::memcpy(static_cast<char*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
+                  staging.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes), static_cast<size_t>(rowBytes));
+  return true;
+}
+
+std::optional<Atlas> Atlas::load(const std::filesystem::path& cookedArtDir, const std::string& collection, int scale,
+                                 std::string* error) {
+  std::optional<Atlas> atlas = open(cookedArtDir, collection, scale, error);
+  if (!atlas) return std::nullopt;
+  atlas->surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, atlas->width_, atlas->height_, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!atlas->surface_) {
+    fail(error, atlas->pixelFile_.string() + ": cannot make a surface: " + SDL_GetError());
+    return std::nullopt;
+  }
+  SDL_Surface* image = atlas->surface_.get();
+  SDL_FillRect(image, nullptr, 0);  // the padding between frames stays clear
+  for (const AtlasFrame& f : atlas->frames_) {
+    char* at = static_cast<char*>(image->pixels) + static_cast<ptrdiff_t>(f.rect.y) * image->pitch + f.rect.x * 4;
+    if (!atlas->decodeFrame(f, at, image->pitch, error)) return std::nullopt;
   }
   return atlas;
 }

@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libfontconfig-dev fonts-comfortaa
+  libfontconfig-dev fonts-comfortaa liblz4-dev
   libgtest-dev googletest libbenchmark-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then

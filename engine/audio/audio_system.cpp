@@ -148,6 +148,12 @@ void AudioSystem::lateStep(float) {
 void AudioSystem::startOnDevice(AudioSource& source) {
   std::string error;
   int channel = device_->play(source.clip, source.pitchCents_, muted_ ? 0.0f : source.volume, source.looping_, &error);
+  if (channel == AudioDevice::kNotReady) {
+    // A long clip still being read: its sound starts a frame or two late.
+    source.pendingStart_ = true;
+    pending_.push_back(&source);
+    return;
+  }
   if (channel < 0) {
     // The game's logic still sees the source play; only the speakers miss it.
     engine_.log().error("Audio: can't play clip '" + source.clip + "': " + error);

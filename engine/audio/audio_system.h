@@ -56,6 +56,8 @@ class AudioSystem : public System {
   std::optional<AudioDevice::Sound> deviceSound(const AudioSource& source) const;
   /// Device channels sounding now (0 without a device).
   int deviceVoices() const { return device_->playing(); }
+  /// Of those, the ones held by pause.
+  int devicePausedVoices() const { return device_->paused(); }
   /// Sounds handed to the device so far.
   int deviceStarts() const { return deviceStarts_; }
 

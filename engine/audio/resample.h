@@ -1,5 +1,5 @@
 #pragma once
-// Pitch by resampling: SDL2_mixer can't change a channel's pitch, so a
+// Pitch by resampling: a mixer channel has no pitch of its own, so a
 // pitched sound is converted ahead of time. Declaring the source rate as
 // rate × pitch and converting to the device's rate makes it play faster
 // (higher) or slower (lower), changing speed and length together.

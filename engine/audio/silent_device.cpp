@@ -17,6 +17,7 @@ class SilentDevice final : public AudioDevice {
   void setVolume(int, float) override {}
   void pause(int, bool) override {}
   int playing() const override { return 0; }
+  int paused() const override { return 0; }
   std::optional<Sound> soundOn(int) const override { return std::nullopt; }
 };
 

@@ -1,145 +1,176 @@
 #include "sprite2d/render/atlas_cache.h"
 
-#include <SDL_image.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include "sprite2d/atlas.h"
 
 namespace s2d {
 
 namespace {
 
-constexpr size_t kWorkers = 3;
-// Pixels of atlases being decoded or uploaded at once. Each of those holds a
-// second copy of its pixels until its texture is made, on top of the
-// textures already made. 14 MB lets the two largest 1x atlases decode side by
-// side and keeps a cold start that loads every atlas near 44 MB (48 allowed);
-// large 2x atlases go one at a time.
-constexpr uint64_t kBytesInFlight = 14u << 20;
+constexpr size_t kMostWorkers = 3;
 
 std::string keyOf(std::string_view collection, int scale) {
   return std::string(collection) + "@" + std::to_string(scale);
 }
 
-// Width × height × 4 from the PNG's header, without decoding it; 0 when unreadable.
-uint64_t pixelBytes(const std::filesystem::path& dir, const std::string& collection, int scale) {
-  std::ifstream in(dir / (collection + "@" + std::to_string(scale) + "x.png"), std::ios::binary);
-  unsigned char h[24] = {};
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return 0;
-  auto be32 = [&](int at) {
-    return uint64_t{h[at]} << 24 | uint64_t{h[at + 1]} << 16 | uint64_t{h[at + 2]} << 8 | h[at + 3];
-  };
-  return be32(16) * be32(20) * 4;
+size_t slotOf(int scale) { return scale == 2 ? 1 : 0; }
+
+// One core is left to the main thread; a two-core machine gets one worker.
+size_t workerCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+  return std::clamp<size_t>(static_cast<size_t>(std::max(cores - 1, 1)), 1, kMostWorkers);
 }
 
-bool opaqueRect(const SDL_Surface* s, const SDL_Rect& r) {
-  // The atlas surface is ARGB8888: alpha is the top byte.
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = r.x; x < r.x + r.w; ++x)
-      if ((row[x] >> 24) != 0xff) return false;
-  }
-  return true;
+bool softwareRenderer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace
 
-struct AtlasCache::Decoded {
-  std::string collection;
-  uint64_t bytes = 0;
-  std::optional<Atlas> atlas;
+struct AtlasCache::Job {
+  std::string collection;  // collection@scale, for messages
+  Collection* owner = nullptr;
+  const Atlas* atlas = nullptr;
+  const AtlasFrame* frame = nullptr;
+  SDL_Texture* texture = nullptr;  // locked while its pixels are written (software renderer)
+  std::vector<char> staging;       // otherwise: the pixels until they are uploaded
+  void* target = nullptr;
+  int pitch = 0;
+  bool ok = false;
   std::string error;
-  std::map<std::string, SheetFrame, std::less<>> frames;
+
+  void decode() {
+    if (!target) {
+      staging.resize(static_cast<size_t>(frame->rect.w) * static_cast<size_t>(frame->rect.h) * 4);
+      target = staging.data();
+      pitch = frame->rect.w * 4;
+    }
+    ok = atlas->decodeFrame(*frame, target, pitch, &error);
+  }
 };
 
-namespace {
-
-void decode(const std::filesystem::path& dir, int scale, AtlasCache::Decoded& d) {
-  d.atlas = Atlas::load(dir, d.collection, scale, &d.error);
-  if (!d.atlas) return;
-  for (const std::string& name : d.atlas->frameNames()) {
-    const AtlasFrame* f = d.atlas->find(name);
-    d.frames[name] = {f->rect, f->width, f->height, f->pivotX, f->pivotY, opaqueRect(d.atlas->surface(), f->rect)};
-  }
-}
-
-}  // namespace
-
 AtlasCache::AtlasCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool nearest)
-    : renderer_(renderer), dir_(std::move(artDir)), nearest_(nearest) {}
+    : renderer_(renderer), dir_(std::move(artDir)), nearest_(nearest), direct_(softwareRenderer(renderer)) {}
 
 AtlasCache::~AtlasCache() {
-  for (auto& [key, sheet] : sheets_) SDL_DestroyTexture(sheet.texture);
+  for (auto& scale : open_)
+    for (auto& [key, c] : scale)
+      for (auto& [name, f] : c.frames) SDL_DestroyTexture(f.texture);
 }
 
-void AtlasCache::require(const std::set<std::string>& collections, int scale, const Report& report) {
-  std::vector<Decoded> work;
-  for (const std::string& c : collections) {
-    std::string key = keyOf(c, scale);
-    if (!sheets_.count(key) && !failed_.count(key))
-      work.push_back({c, pixelBytes(dir_, c, scale), std::nullopt, {}, {}});
+size_t AtlasCache::loadedCount() const {
+  size_t n = 0;
+  for (auto& scale : open_)
+    for (auto& [key, c] : scale) n += c.frames.size();
+  return n;
+}
+
+AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale, const Report& report) {
+  auto& open = open_[slotOf(scale)];
+  if (auto it = open.find(name); it != open.end()) return &it->second;
+  auto& failed = failed_[slotOf(scale)];
+  if (failed.find(name) != failed.end()) return nullptr;
+  std::string error;
+  std::optional<Atlas> atlas = Atlas::open(dir_, std::string(name), scale, &error);
+  if (!atlas) {
+    failed.insert(std::string(name));
+    report(std::string(name), "Art: " + error);
+    return nullptr;
+  }
+  Collection& c = open[std::string(name)];
+  c.atlas = std::move(atlas);
+  return &c;
+}
+
+void AtlasCache::prepare(Job& job) {
+  if (!direct_) return;
+  // The software renderer's texture is plain memory: the pixels go straight in.
+  job.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, job.frame->rect.w,
+                                  job.frame->rect.h);
+  if (job.texture && SDL_LockTexture(job.texture, nullptr, &job.target, &job.pitch) != 0) {
+    SDL_DestroyTexture(job.texture);
+    job.texture = nullptr;
+    job.target = nullptr;
+  }
+}
+
+void AtlasCache::finish(Job& job, const Report& report) {
+  Collection& c = *job.owner;
+  SDL_Texture* texture = job.texture;
+  if (texture) SDL_UnlockTexture(texture);
+  if (job.ok && !texture) {
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, job.frame->rect.w,
+                                job.frame->rect.h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, job.staging.data(), job.pitch) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+    if (!texture) job.error = job.collection + "x: frame " + job.frame->name + ": can't make a texture: " + SDL_GetError();
+  }
+  job.staging = {};
+  if (texture && !job.ok) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  if (!texture) {
+    c.failedFrames.insert(job.frame->name);
+    report(c.atlas->collection(), "Art: " + job.error);
+    return;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  const AtlasFrame& f = *job.frame;
+  c.frames[f.name] = {texture, SDL_Rect{0, 0, f.rect.w, f.rect.h}, f.width, f.height, f.pivotX, f.pivotY, f.opaque};
+}
+
+void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) {
+  std::vector<Job> work;
+  for (const auto& [name, frame] : wanted) {
+    Collection* c = collection(*name, scale, report);
+    if (!c || c->frames.count(*frame) || c->failedFrames.count(*frame)) continue;
+    const AtlasFrame* f = c->atlas->find(*frame);
+    const auto same = [&](const Job& j) { return j.frame == f; };
+    if (f && std::find_if(work.begin(), work.end(), same) == work.end())
+      work.push_back(Job{.collection = keyOf(*name, scale), .owner = c, .atlas = &*c->atlas, .frame = f});
   }
   if (work.empty()) return;
-  // Set up the PNG decoder once here, so the workers only read its state.
-  IMG_Init(IMG_INIT_PNG);
-  // Biggest first; a worker takes the first that fits the memory in flight.
-  std::sort(work.begin(), work.end(), [](const Decoded& a, const Decoded& b) { return a.bytes > b.bytes; });
+  for (Job& job : work) prepare(job);
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<bool> taken(work.size(), false);
   std::vector<size_t> done;
-  size_t started = 0;
-  uint64_t inFlight = 0;
+  size_t next = 0;
   auto worker = [&] {
     std::unique_lock lock(mutex);
-    for (;;) {
-      if (started == work.size()) return;
-      size_t pick = work.size();
-      for (size_t i = 0; i < work.size() && pick == work.size(); ++i)
-        if (!taken[i] && (inFlight == 0 || inFlight + work[i].bytes <= kBytesInFlight)) pick = i;
-      if (pick == work.size()) {
-        changed.wait(lock);
-        continue;
-      }
-      taken[pick] = true;
-      ++started;
-      inFlight += work[pick].bytes;
+    while (next < work.size()) {
+      Job& job = work[next++];
       lock.unlock();
-      decode(dir_, scale, work[pick]);
+      job.decode();
       lock.lock();
-      done.push_back(pick);
+      done.push_back(static_cast<size_t>(&job - work.data()));
       changed.notify_all();
     }
   };
   std::vector<std::thread> threads;
-  for (size_t n = 0; n < std::min(work.size(), kWorkers); ++n) {
+  for (size_t n = 0; n < std::min(work.size(), workerCount()); ++n) {
     try {
       threads.emplace_back(worker);
     } catch (const std::system_error&) {
       break;  // fewer threads to spare
     }
   }
-  if (threads.empty()) {
-    // No thread to spare: one after the other, here.
-    for (Decoded& d : work) {
-      decode(dir_, scale, d);
-      upload(d, scale, report);
-    }
-    return;
-  }
-
-  // Each atlas becomes a texture as soon as it is decoded, while the others
-  // still decode, and its decoded copy goes at once.
-  for (size_t uploaded = 0; uploaded < work.size(); ++uploaded) {
+  if (threads.empty()) worker();  // no thread to spare: one after the other, here
+  // Each frame becomes a texture as soon as it is decoded, while others still decode.
+  for (size_t finished = 0; finished < work.size(); ++finished) {
     size_t i;
     {
       std::unique_lock lock(mutex);
@@ -147,33 +178,29 @@ void AtlasCache::require(const std::set<std::string>& collections, int scale, co
       i = done.front();
       done.erase(done.begin());
     }
-    upload(work[i], scale, report);
-    std::lock_guard lock(mutex);
-    inFlight -= work[i].bytes;
-    changed.notify_all();
+    finish(work[i], report);
   }
   for (std::thread& t : threads) t.join();
 }
 
-void AtlasCache::upload(Decoded& d, int scale, const Report& report) {
-  std::string key = keyOf(d.collection, scale);
-  SDL_Texture* texture = d.atlas ? SDL_CreateTextureFromSurface(renderer_, d.atlas->surface()) : nullptr;
-  if (d.atlas && !texture)
-    d.error = d.collection + "@" + std::to_string(scale) + "x: can't make a texture: " + SDL_GetError();
-  d.atlas.reset();  // the texture holds the pixels now
-  if (!texture) {
-    failed_.insert(key);
-    report(d.collection, "Art: " + d.error);
-    return;
+const SheetFrame* AtlasCache::frame(std::string_view collectionName, std::string_view name, int scale,
+                                    const Report& report, bool* absent) {
+  *absent = false;
+  Collection* c = collection(collectionName, scale, report);
+  if (!c) return nullptr;
+  if (auto it = c->frames.find(name); it != c->frames.end()) return &it->second;
+  const AtlasFrame* f = c->atlas->find(name);
+  if (!f) {
+    *absent = true;
+    return nullptr;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  sheets_[key] = Sheet{texture, scale, std::move(d.frames)};
-}
-
-const Sheet* AtlasCache::sheet(std::string_view collection, int scale) const {
-  auto it = sheets_.find(keyOf(collection, scale));
-  return it == sheets_.end() ? nullptr : &it->second;
+  if (c->failedFrames.count(name)) return nullptr;
+  Job job{.collection = keyOf(collectionName, scale), .owner = c, .atlas = &*c->atlas, .frame = f};
+  prepare(job);
+  job.decode();
+  finish(job, report);
+  auto it = c->frames.find(name);
+  return it == c->frames.end() ? nullptr : &it->second;
 }
 
 }  // namespace s2d

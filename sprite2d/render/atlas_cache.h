@@ -1,34 +1,32 @@
 #pragma once
-// The cooked atlases one renderer has uploaded, by collection and scale.
-// Only collections a frame asks for are loaded; those not loaded yet are
-// decoded side by side on worker threads, since PNG decoding dominates a cold
-// start. A collection that fails is remembered and not tried again.
+// The cooked art one renderer has uploaded, frame by frame: each frame a
+// texture of its own, made when a frame to be drawn first needs it. The
+// frames a drawn frame needs are decompressed side by side on worker threads
+// before it is drawn; one needed later (an animation's next frame) is
+// decompressed there and then. A collection or frame that fails is reported
+// once and not tried again.
 #include <SDL.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sprite2d/atlas.h"
 
 namespace s2d {
 
 struct SheetFrame {
-  SDL_Rect rect{};                     ///< pixels in the sheet's texture
+  SDL_Texture* texture = nullptr;      ///< the frame's own texture
+  SDL_Rect rect{};                     ///< its pixels in that texture
   float width = 0, height = 0;         ///< world units
   float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions from the top-left
   bool opaque = false;                 ///< every pixel fully opaque
-};
-
-struct Sheet {
-  SDL_Texture* texture = nullptr;
-  int scale = 1;
-  std::map<std::string, SheetFrame, std::less<>> frames;
-  const SheetFrame* find(std::string_view frame) const {
-    auto it = frames.find(frame);
-    return it == frames.end() ? nullptr : &it->second;
-  }
 };
 
 class AtlasCache {
@@ -40,22 +38,37 @@ class AtlasCache {
 
   /// Called with a collection that failed and one line naming the file.
   using Report = std::function<void(const std::string& collection, const std::string& line)>;
-  /// Loads what is missing of these collections at this scale.
-  void require(const std::set<std::string>& collections, int scale, const Report& report);
-  /// A loaded sheet, or nullptr (not required yet, or it failed).
-  const Sheet* sheet(std::string_view collection, int scale) const;
-  size_t loadedCount() const { return sheets_.size(); }
+  /// (collection, frame) pairs, repeats allowed; they must outlive the call.
+  using Wanted = std::vector<std::pair<const std::string*, const std::string*>>;
+  /// Loads what is missing of these frames at this scale, on workers.
+  void require(const Wanted& frames, int scale, const Report& report);
+  /// A frame ready to draw, loaded now if it is not yet; nullptr when its
+  /// collection or the frame failed (reported), or when the collection has
+  /// no frame of that name (*absent set: the caller says so).
+  const SheetFrame* frame(std::string_view collection, std::string_view name, int scale, const Report& report,
+                          bool* absent);
+  /// Frames with textures, over every collection and scale.
+  size_t loadedCount() const;
 
-  struct Decoded;  // one collection read on a worker thread
+  struct Job;  // one frame decoded on a worker thread
 
  private:
-  void upload(Decoded& decoded, int scale, const Report& report);
+  struct Collection {
+    std::optional<Atlas> atlas;
+    std::map<std::string, SheetFrame, std::less<>> frames;  // loaded
+    std::set<std::string, std::less<>> failedFrames;
+  };
+  Collection* collection(std::string_view name, int scale, const Report& report);
+  void prepare(Job& job);  // main thread: the frame's texture
+  void finish(Job& job, const Report& report);  // main thread: the frame, or its failure
 
   SDL_Renderer* renderer_;
   std::filesystem::path dir_;
   bool nearest_;
-  std::map<std::string, Sheet, std::less<>> sheets_;  // key: collection@scale
-  std::set<std::string, std::less<>> failed_;
+  bool direct_;  // textures are plain memory (the software renderer): decode into them
+  // By scale (1x, 2x), then name: looked up for every drawn piece, without allocating.
+  std::map<std::string, Collection, std::less<>> open_[2];
+  std::set<std::string, std::less<>> failed_[2];
 };
 
 }  // namespace s2d

@@ -63,31 +63,50 @@ Renderer::Placement Renderer::place(const eng::GameObject& object, const eng::Ca
 }
 
 void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui) {
-  std::set<std::string> collections;
+  AtlasCache::Wanted frames;
   bool text = false;
   for (const Drawable& d : world) {
     if (d.kind == Drawable::Kind::Sprite) {
       auto* s = static_cast<const Sprite*>(d.behaviour);
-      if (!s->image && !s->collection.empty()) collections.insert(s->collection);
+      if (!s->image && !s->collection.empty() && !s->frame.empty()) frames.emplace_back(&s->collection, &s->frame);
     } else if (d.kind == Drawable::Kind::Particles) {
-      collections.insert(static_cast<const eng::ParticleSystem*>(d.behaviour)->collection);
+      auto* ps = static_cast<const eng::ParticleSystem*>(d.behaviour);
+      const std::string* last = nullptr;  // a system mostly repeats one frame
+      for (const eng::Particle& p : ps->particles())
+        if (const std::string& f = ps->frameOf(p); &f != last) frames.emplace_back(&ps->collection, last = &f);
     } else {
       text = text || !static_cast<const TextMesh*>(d.behaviour)->text.empty();
     }
   }
   for (const eng::ui::Placed& p : ui) {
-    if (auto* image = dynamic_cast<const eng::ui::Image*>(p.graphic); image && !image->sprite && !image->frame.empty())
-      collections.insert(image->collection);
-    else if (auto* slider = dynamic_cast<const eng::ui::Slider*>(p.graphic); slider && !slider->collection.empty())
-      collections.insert(slider->collection);
-    else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic))
+    if (auto* image = dynamic_cast<const eng::ui::Image*>(p.graphic); image && !image->sprite && !image->frame.empty()) {
+      frames.emplace_back(&image->collection, &image->frame);
+    } else if (auto* slider = dynamic_cast<const eng::ui::Slider*>(p.graphic); slider && !slider->collection.empty()) {
+      for (const std::string* f : {&slider->backgroundFrame, &slider->fillFrame})
+        if (!f->empty()) frames.emplace_back(&slider->collection, f);
+    } else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic)) {
       text = text || !t->text.empty();
+    }
   }
-  // The font lookup runs while the atlases decode.
+  // The font lookup runs while the art decodes.
   if (text) texts_.lookUpFont();
-  atlases_.require(collections, scale_, [this](const std::string& collection, const std::string& line) {
+  atlases_.require(frames, scale_, atlasReport());
+}
+
+AtlasCache::Report Renderer::atlasReport() {
+  return [this](const std::string& collection, const std::string& line) {
     report(FrameCatalog::noticeKey(collection), line);
-  });
+  };
+}
+
+const SheetFrame* Renderer::sheetFrame(const std::string& collection, const std::string& name, const char* who,
+                                       const std::string& objectName) {
+  bool absent = false;
+  const SheetFrame* f = atlases_.frame(collection, name, scale_, atlasReport(), &absent);
+  if (absent)
+    report(FrameCatalog::noticeKey(collection, name),
+           std::string(who) + " '" + objectName + "': collection '" + collection + "' has no frame '" + name + "'");
+  return f;
 }
 
 void Renderer::draw(eng::Engine& engine) {
@@ -147,15 +166,9 @@ void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
     w = s.image->width(), h = s.image->height();
   } else {
     if (s.collection.empty() || s.frame.empty()) return;
-    const Sheet* sheet = atlases_.sheet(s.collection, scale_);
-    if (!sheet) return;  // the failed load was reported
-    const SheetFrame* f = sheet->find(s.frame);
-    if (!f) {
-      report(FrameCatalog::noticeKey(s.collection, s.frame),
-             "Sprite '" + s.object().name() + "': collection '" + s.collection + "' has no frame '" + s.frame + "'");
-      return;
-    }
-    q.texture = sheet->texture;
+    const SheetFrame* f = sheetFrame(s.collection, s.frame, "Sprite", s.object().name());
+    if (!f) return;  // reported
+    q.texture = f->texture;
     q.source = f->rect;
     q.pivotX = f->pivotX, q.pivotY = f->pivotY;
     q.opaque = f->opaque;
@@ -198,22 +211,16 @@ void Renderer::drawText(const TextMesh& t, const eng::Camera& camera) {
 
 void Renderer::drawParticles(const eng::ParticleSystem& ps, const eng::Camera& camera) {
   if (ps.particles().empty()) return;
-  const Sheet* sheet = atlases_.sheet(ps.collection, scale_);
-  if (!sheet) return;
   float ppu = pixelsPerUnit(camera);
   float z = ps.object().position().z;
   for (const eng::Particle& p : ps.particles()) {
     const std::string& name = ps.frameOf(p);
-    const SheetFrame* f = sheet->find(name);
-    if (!f) {
-      report(FrameCatalog::noticeKey(ps.collection, name), "ParticleSystem '" + ps.object().name() + "': collection '" +
-                                                               ps.collection + "' has no frame '" + name + "'");
-      continue;
-    }
+    const SheetFrame* f = sheetFrame(ps.collection, name, "ParticleSystem", ps.object().name());
+    if (!f) continue;  // reported
     eng::Vec3 screen = camera.worldToScreen({p.position.x, p.position.y, z});
     float k = ps.scaleOf(p);
     Quad q;
-    q.texture = sheet->texture;
+    q.texture = f->texture;
     q.source = f->rect;
     q.at = box_.toOutput({screen.x, screen.y});
     q.width = f->width * k * ppu;

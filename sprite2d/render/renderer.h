@@ -4,7 +4,7 @@
 // particle systems back to front (see draw_list.h), then the UI canvases.
 // The 960 x 640 screen is fitted to the output and letterboxed. Atlases are
 // loaded when a frame first needs them (1x, or 2x for outputs more than 1.25
-// times the logical screen) and kept across scenes.
+// times the logical screen) frame by frame and kept across scenes.
 #include <SDL.h>
 
 #include <string>
@@ -50,7 +50,8 @@ class Renderer {
   };
   /// What the last frame drew (for benchmarks and tests).
   Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled}; }
-  size_t atlasesLoaded() const { return atlases_.loadedCount(); }
+  /// Art frames with textures so far.
+  size_t framesLoaded() const { return atlases_.loadedCount(); }
 
  private:
   struct Placement {
@@ -63,6 +64,10 @@ class Renderer {
   void report(const std::string& line);
   void report(const std::string& key, const std::string& line);
   void loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui);
+  AtlasCache::Report atlasReport();
+  /// A frame to draw, or nullptr with the reason reported once.
+  const SheetFrame* sheetFrame(const std::string& collection, const std::string& name, const char* who,
+                               const std::string& objectName);
 
   void drawSprite(const Sprite& sprite, const eng::Camera& camera);
   void drawText(const TextMesh& text, const eng::Camera& camera);

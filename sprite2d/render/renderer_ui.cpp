@@ -50,14 +50,8 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
     q.opaque = opaque;
     painter_.draw(q);
   };
-  auto frame = [&](const std::string& collection, const std::string& name, const char* who) -> const SheetFrame* {
-    const Sheet* sheet = atlases_.sheet(collection, scale_);
-    if (!sheet) return nullptr;
-    const SheetFrame* f = sheet->find(name);
-    if (!f)
-      report(FrameCatalog::noticeKey(collection, name), std::string(who) + " '" + e.object->name() + "': collection '" +
-                                                            collection + "' has no frame '" + name + "'");
-    return f;
+  auto frame = [&](const std::string& collection, const std::string& name, const char* who) {
+    return sheetFrame(collection, name, who, e.object->name());
   };
 
   if (auto* image = dynamic_cast<const eng::ui::Image*>(e.graphic)) {
@@ -65,7 +59,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
       if (SDL_Texture* t = textures_.get(image->sprite->texture)) stretch(t, image->sprite->rect, image->sprite->texture->opaque(), 1);
     } else if (!image->frame.empty()) {
       if (const SheetFrame* f = frame(image->collection, image->frame, "Image"))
-        stretch(atlases_.sheet(image->collection, scale_)->texture, f->rect, f->opaque, 1);
+        stretch(f->texture, f->rect, f->opaque, 1);
     } else {
       painter_.fill(b.x, b.y, b.w, b.h, color);
     }
@@ -98,12 +92,12 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
         slider->backgroundFrame.empty() ? nullptr : frame(slider->collection, slider->backgroundFrame, "Slider");
     const SheetFrame* ff = slider->fillFrame.empty() ? nullptr : frame(slider->collection, slider->fillFrame, "Slider");
     if (bf)
-      stretch(atlases_.sheet(slider->collection, scale_)->texture, bf->rect, bf->opaque, 1);
+      stretch(bf->texture, bf->rect, bf->opaque, 1);
     else
       painter_.fill(b.x, b.y, b.w, b.h, back);
     if (part <= 0) return;
     if (ff)
-      stretch(atlases_.sheet(slider->collection, scale_)->texture, ff->rect, ff->opaque, part);
+      stretch(ff->texture, ff->rect, ff->opaque, part);
     else
       painter_.fill(b.x, b.y, b.w * part, b.h, fill);
   }

@@ -1,6 +1,5 @@
 // Audio sources driven through a real engine: headless logic, and the
 // mixer's dummy device where the sound handed to a channel is inspected.
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -266,13 +265,13 @@ TEST_F(Audio, PausingHoldsEverySoundAndItsClock) {
     frames(*e, 15);
     e->setAppPaused(true);  // the window lost focus
     if (audio.hasDevice()) {
-      EXPECT_EQ(Mix_Paused(-1), audio.deviceVoices());
+      EXPECT_EQ(audio.devicePausedVoices(), audio.deviceVoices());
     }
     frames(*e, 120);
     EXPECT_TRUE(s.isPlaying());
     e->setAppPaused(false);
     if (audio.hasDevice()) {
-      EXPECT_EQ(Mix_Paused(-1), 0);
+      EXPECT_EQ(audio.devicePausedVoices(), 0);
     }
     frames(*e, 14);  // 29 frames heard in all
     EXPECT_TRUE(s.isPlaying());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -111,15 +112,70 @@ TEST_F(AtlasTest, CookedFramesLoadAtBothScales) {
     EXPECT_EQ((std::array{red.r, red.g, red.b, red.a}), (std::array<Uint8, 4>{255, 0, 0, 255}));
     EXPECT_EQ((std::array{blue.r, blue.g, blue.b, blue.a}), (std::array<Uint8, 4>{0, 0, 255, 255}));
     EXPECT_EQ(corner.a, 0) << "outside the circle stays transparent";
+    EXPECT_TRUE(bar->opaque);
+    EXPECT_FALSE(dot->opaque);
+  }
+}
 
-    // A frame's edge is repeated one pixel out, so sampling past it finds its own colour.
-    const SDL_Rect& b = bar->rect;
-    for (SDL_Point p : {SDL_Point{b.x - 1, b.y + b.h / 2}, SDL_Point{b.x + b.w, b.y + b.h / 2},
-                        SDL_Point{b.x + b.w / 2, b.y - 1}, SDL_Point{b.x + b.w / 2, b.y + b.h}}) {
-      if (p.x < 0 || p.y < 0 || p.x >= atlas.surface()->w || p.y >= atlas.surface()->h) continue;
-      const SDL_Color c = pixelAt(atlas.surface(), p.x, p.y);
-      EXPECT_EQ((std::array{c.r, c.g, c.b, c.a}), (std::array<Uint8, 4>{255, 0, 0, 255})) << p.x << "," << p.y;
-    }
+TEST_F(AtlasTest, DecodesOneFrameIntoRowsWiderThanItself) {
+  cookOrFail();
+  std::optional<s2d::Atlas> whole = s2d::Atlas::load(out_, "mini", 1, nullptr);
+  std::optional<s2d::Atlas> opened = s2d::Atlas::open(out_, "mini", 1, nullptr);
+  ASSERT_TRUE(whole && opened);
+  EXPECT_EQ(opened->surface(), nullptr) << "open leaves the pixels alone";
+  const s2d::AtlasFrame& dot = *opened->find("dot");
+  const int w = dot.rect.w, h = dot.rect.h, pitch = w * 4 + 12;
+  std::vector<char> rows(static_cast<size_t>(pitch * h), 'x');
+  std::string error;
+  ASSERT_TRUE(opened->decodeFrame(dot, rows.data(), pitch, &error)) << error;
+  const SDL_Surface* all = whole->surface();
+  for (int y = 0; y < h; ++y) {
+    const char* want = static_cast<const char*>(all->pixels) + (dot.rect.y + y) * all->pitch + dot.rect.x * 4;
+    ASSERT_EQ(std::memcmp(rows.data() + y * pitch, want, static_cast<size_t>(w) * 4), 0) << "row " << y;
+    ASSERT_EQ(std::string(rows.data() + y * pitch + w * 4, 12), std::string(12, 'x')) << "row " << y << "'s padding";
+  }
+  EXPECT_FALSE(opened->decodeFrame(dot, rows.data(), w * 4 - 4, &error));
+  EXPECT_NE(error.find("cannot hold"), std::string::npos) << error;
+}
+
+TEST_F(AtlasTest, LoaderRefusesBadPixelFilesWithAMessage) {
+  cookOrFail();
+  const fs::path file = out_ / "mini@1x.atlas";
+  const std::string good = readFile(file);
+  ASSERT_GT(good.size(), 60u);
+  const auto with32 = [&](size_t at, uint32_t v) {
+    std::string s = good;
+    for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  std::string scrambled = good;
+  for (size_t i = 20 + 2 * 20; i < scrambled.size(); ++i) scrambled[i] = static_cast<char>(0xf0);
+  const uint32_t firstWidth = static_cast<uint8_t>(good[28]) | static_cast<uint32_t>(static_cast<uint8_t>(good[29])) << 8;
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* expect;
+    const char* named = "mini@1x.atlas";  // the file the message names
+  };
+  const Case cases[] = {
+      {"empty", "", "too short"},
+      {"a PNG", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'), "wrong magic"},
+      {"cut off", good.substr(0, good.size() - 7), "cut off"},
+      {"too wide", with32(8, 5000), "not an atlas's"},
+      {"no height", with32(12, 0), "not an atlas's"},
+      {"too many frames", with32(16, 100000), "more than an atlas holds"},
+      {"frame outside", with32(20, 4000), "outside the image"},
+      {"scrambled pixels", scrambled, "corrupt"},
+      {"table not the description's", with32(28, firstWidth - 1), "no pixels for it", "mini.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(file, c.bytes);
+    std::string error;
+    EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 1, &error));
+    EXPECT_NE(error.find((out_ / c.named).string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
   }
 }
 
@@ -127,7 +183,7 @@ TEST_F(AtlasTest, CookingTwiceWritesIdenticalFiles) {
   artcook::CookReport first, second;
   ASSERT_TRUE(cook(root_ / "a", first)) << first.error;
   ASSERT_TRUE(cook(root_ / "b", second)) << second.error;
-  for (const char* name : {"mini.json", "mini@1x.png", "mini@2x.png"}) {
+  for (const char* name : {"mini.json", "mini@1x.atlas", "mini@2x.atlas"}) {
     SCOPED_TRACE(name);
     const std::string a = readFile(root_ / "a" / name);
     EXPECT_FALSE(a.empty());
@@ -197,7 +253,9 @@ TEST_F(AtlasTest, LoaderRefusesBadDescriptionsWithAMessage) {
       {"no frames", [](auto& j) { j.erase("frames"); }, "missing \"frames\""},
       {"frames not an object", [](auto& j) { j["frames"] = 3; }, "frames: expected an object"},
       {"other collection", [](auto& j) { j["collection"] = "other"; }, "\"other\""},
-      {"newer version", [](auto& j) { j["version"] = 2; }, "version: expected 1"},
+      {"older version", [](auto& j) { j["version"] = 1; }, "version: expected 2"},
+      {"opaque missing", [](auto& j) { j["frames"]["bar"].erase("opaque"); }, "frames.bar: missing \"opaque\""},
+      {"opaque not flags", [](auto& j) { j["frames"]["bar"]["opaque"] = {1, 0}; }, "frames.bar.opaque"},
       {"w is text", [](auto& j) { j["frames"]["bar"]["w"] = "big"; }, "frames.bar.w"},
       {"h missing", [](auto& j) { j["frames"]["dot"].erase("h"); }, "frames.dot: missing \"h\""},
       {"pivot short", [](auto& j) { j["frames"]["bar"]["pivot"] = {0.5}; }, "frames.bar.pivot"},
@@ -221,10 +279,10 @@ TEST_F(AtlasTest, LoaderRefusesBadDescriptionsWithAMessage) {
 
 TEST_F(AtlasTest, LoaderNamesAMissingImageOrScale) {
   cookOrFail();
-  fs::remove(out_ / "mini@2x.png");
+  fs::remove(out_ / "mini@2x.atlas");
   std::string error;
   EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 2, &error));
-  EXPECT_NE(error.find("mini@2x.png"), std::string::npos) << error;
+  EXPECT_NE(error.find("mini@2x.atlas"), std::string::npos) << error;
   EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 3, &error));
   EXPECT_NE(error.find("scale 1 or 2"), std::string::npos) << error;
   EXPECT_FALSE(s2d::Atlas::load(out_, "absent", 1, &error));

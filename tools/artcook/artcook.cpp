@@ -1,4 +1,4 @@
-// artcook: cooks the SVG art under SRC_DIR into PNG atlases and their JSON,
+// artcook: cooks the SVG art under SRC_DIR into atlases and their JSON,
 // one atlas per collection folder and scale. Run by the build (cmake/art.cmake).
 #include <SDL_image.h>
 
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: artcook [--preview DIR] SRC_DIR OUT_DIR\n"
     "  Cooks every collection folder SRC_DIR/<collection>/*.svg into\n"
-    "  OUT_DIR/<collection>@1x.png, @2x.png and <collection>.json.\n"
+    "  OUT_DIR/<collection>@1x.atlas, @2x.atlas and <collection>.json.\n"
     "  --preview DIR  also writes DIR/preview_<collection>.png contact sheets\n";
 
 std::vector<fs::path> collectionFolders(const fs::path& src, std::error_code& ec) {

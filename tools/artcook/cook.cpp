@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <lz4hc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "sprite2d/atlas_format.h"
 #include "tools/artcook/pack.h"
 #include "tools/artcook/preview.h"
 #include "tools/artcook/svg_source.h"
@@ -76,6 +79,15 @@ bool fullyTransparent(SDL_Surface* s) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x)
       if (row[x] >> 24) return false;
+  }
+  return true;
+}
+
+bool fullyOpaque(const SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xff) return false;
   }
   return true;
 }
@@ -165,7 +177,8 @@ std::string describe(const std::string& collection, const std::vector<Frame>& fr
                                           {"h", f.size.height / 100.0},
                                           {"pivot", {f.pivot[0], f.pivot[1]}},
                                           {"rect1", rectJson(layouts[0].rects[i])},
-                                          {"rect2", rectJson(layouts[1].rects[i])}};
+                                          {"rect2", rectJson(layouts[1].rects[i])},
+                                          {"opaque", {fullyOpaque(f.raster[0].get()), fullyOpaque(f.raster[1].get())}}};
     text += (i ? ",\n    " : "\n    ") + nlohmann::json(f.name).dump(-1, ' ', false, kReplace) + ": " +
             entry.dump(-1, ' ', false, kReplace);
   }
@@ -213,6 +226,41 @@ Surface compose(const std::vector<Frame>& frames, const PackLayout& layout, int 
     extrude(src, at, atlas.get());
   }
   return atlas;
+}
+
+// Each frame's pixels as the game's texture holds them, a block of its own,
+// compressed once here at the strongest level so that loading a frame is
+// only a fast decompression.
+bool writePixels(const SDL_Surface* atlas, const PackLayout& layout, const fs::path& path, std::string* error) {
+  s2d::atlasfile::Header header;
+  header.width = static_cast<uint32_t>(atlas->w);
+  header.height = static_cast<uint32_t>(atlas->h);
+  std::string blocks;
+  for (const PackRect& r : layout.rects) {
+    const size_t rowBytes = static_cast<size_t>(r.w) * 4;
+    std::string pixels(rowBytes * static_cast<size_t>(r.h), '\0');
+    for (int y = 0; y < r.h; ++y)
+      std::memcpy(pixels.data() + static_cast<size_t>(y) * rowBytes,
+                  static_cast<const char*>(atlas->pixels) + static_cast<ptrdiff_t>(r.y + y) * atlas->pitch + r.x * 4,
+                  rowBytes);
+    std::string packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(pixels.size()))), '\0');
+    const int packedBytes = LZ4_compress_HC(pixels.data(), packed.data(), static_cast<int>(pixels.size()),
+                                            static_cast<int>(packed.size()), LZ4HC_CLEVEL_MAX);
+    if (packedBytes <= 0) {
+      *error = path.string() + ": cannot compress the pixels";
+      return false;
+    }
+    blocks.append(packed.data(), static_cast<size_t>(packedBytes));
+    header.blocks.push_back({static_cast<uint32_t>(r.x), static_cast<uint32_t>(r.y), static_cast<uint32_t>(r.w),
+                             static_cast<uint32_t>(r.h), static_cast<uint32_t>(packedBytes)});
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << s2d::atlasfile::encodeHeader(header) << blocks;
+  if (!out.flush()) {
+    *error = path.string() + ": cannot write";
+    return false;
+  }
+  return true;
 }
 
 // Written beside the target and renamed at the end, so an interrupted cook
@@ -278,15 +326,11 @@ bool cookCollection(const fs::path& collectionDir, const fs::path& outDir, const
     report.error = outDir.string() + ": cannot create the folder: " + ec.message();
     return false;
   }
-  const fs::path targets[3] = {outDir / (collection + "@1x.png"), outDir / (collection + "@2x.png"),
+  const fs::path targets[3] = {outDir / (collection + "@1x.atlas"), outDir / (collection + "@2x.atlas"),
                                outDir / (collection + ".json")};
-  for (int scale : {1, 2}) {
-    const fs::path part = partPath(targets[scale - 1]);
-    if (IMG_SavePNG(atlases[scale - 1].get(), part.string().c_str()) != 0) {
-      report.error = part.string() + ": cannot write: " + SDL_GetError();
+  for (int scale : {1, 2})
+    if (!writePixels(atlases[scale - 1].get(), layouts[scale - 1], partPath(targets[scale - 1]), &report.error))
       return false;
-    }
-  }
   {
     std::ofstream out(partPath(targets[2]), std::ios::binary | std::ios::trunc);
     out << json;

@@ -10,7 +10,7 @@ namespace artcook {
 
 constexpr int kPadding = 2;         ///< transparent pixels between frames
 constexpr int kMaxAtlasSide = 4096; ///< the largest texture we rely on
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
 
 struct CookOptions {
   /// When set, also writes <previewDir>/preview_<collection>.png: the frames
@@ -26,7 +26,8 @@ struct CookReport {
 };
 
 /// Cooks collectionDir (its *.svg frames and optional pivots.json) into
-/// outDir/<name>@1x.png, outDir/<name>@2x.png and outDir/<name>.json, where
+/// outDir/<name>@1x.atlas, outDir/<name>@2x.atlas (see sprite2d/atlas_format.h)
+/// and outDir/<name>.json, where
 /// <name> is the folder's name. Returns false, with report.error set, when a
 /// source is bad or the frames do not fit; nothing is written then.
 bool cookCollection(const std::filesystem::path& collectionDir, const std::filesystem::path& outDir,

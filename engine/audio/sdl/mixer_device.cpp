@@ -1,16 +1,32 @@
 #include "engine/audio/sdl/mixer_device.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <system_error>
 
 namespace eng {
 
 namespace {
 constexpr int kChannels = 32;        // plenty for overlapping splashes, pops and the music
 constexpr int kBufferFrames = 1024;  // about 23 ms at 44.1 kHz
+constexpr int kRate = 44100;
+constexpr uintmax_t kReadAhead = 256 * 1024;  // longer clips are read on a worker
+
+// Holds the audio thread off the voices for the life of a scope.
+class Locked {
+ public:
+  explicit Locked(SDL_AudioDeviceID d) : d_(d) { SDL_LockAudioDevice(d_); }
+  ~Locked() { SDL_UnlockAudioDevice(d_); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  SDL_AudioDeviceID d_;
+};
 }  // namespace
 
 std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
@@ -18,104 +34,195 @@ std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
     *error = SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, kBufferFrames) != 0) {
-    *error = Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &MixerDevice::mix;
+  // The device object must exist before the callback can run: it is set
+  // below, before the device is unpaused.
+  auto made = std::unique_ptr<MixerDevice>(new MixerDevice(0, AudioFormat{want.format, want.channels, want.freq}, kChannels));
+  want.userdata = made.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to the hardware, and our PCM stays in one format.
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    *error = SDL_GetError();
+    return nullptr;  // the device object's end quits the subsystem
   }
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
-    *error = Mix_GetError();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
-  int allocated = Mix_AllocateChannels(kChannels);
-  // A paused channel is stamped with SDL's tick count, and a stamp of 0 reads
-  // as "not paused": a focus loss in SDL's first millisecond would be lost.
-  if (SDL_GetTicks64() == 0) SDL_Delay(1);
-  return std::unique_ptr<MixerDevice>(new MixerDevice(AudioFormat{format, channels, rate}, allocated));
+  made->device_ = device;
+  SDL_PauseAudioDevice(device, 0);
+  return made;
 }
 
 MixerDevice::~MixerDevice() {
-  // Channels must let go of the chunks before they are freed.
-  Mix_HaltChannel(-1);
-  for (auto& [key, p] : pitched_) Mix_FreeChunk(p->chunk);
+  // The audio thread stops before the sounds it reads are freed.
+  if (device_) SDL_CloseAudioDevice(device_);
+  reading_.clear();  // waits for any clip still being read
   pitched_.clear();
-  Mix_CloseAudio();
+  decoded_.clear();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool MixerDevice::load(const std::string& clip, const std::filesystem::path& file, std::string* error) {
-  if (decoded_.count(clip)) return true;
+void MixerDevice::mix(void* self, Uint8* stream, int len) {
+  auto& m = *static_cast<MixerDevice*>(self);
+  std::memset(stream, 0, static_cast<size_t>(len));  // signed 16-bit silence
+  const auto want = static_cast<size_t>(len);
+  for (Voice& v : m.voices_) {
+    if (!v.active || v.paused || !v.sound) continue;
+    const uint8_t* pcm = v.sound->data;
+    const size_t size = v.sound->bytes;
+    size_t filled = 0;
+    while (filled < want && v.active) {
+      if (v.at >= size) {
+        if (v.loop && size > 0) {
+          v.at = 0;
+        } else {
+          v.active = false;
+          break;
+        }
+      }
+      const size_t n = std::min(want - filled, size - v.at);
+      SDL_MixAudioFormat(stream + filled, pcm + v.at, m.format_.format, static_cast<Uint32>(n), v.volume);
+      filled += n;
+      v.at += n;
+    }
+    if (!v.loop && v.at >= size) v.active = false;
+  }
+}
+
+MixerDevice::Read MixerDevice::readClip(const std::filesystem::path& file) {
+  Read r;
   SDL_AudioSpec wav;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) {
-    *error = SDL_GetError();
+    r.error = SDL_GetError();
+    return r;
+  }
+  r.decoded.emplace();
+  r.decoded->pcm.reset(buffer);
+  r.decoded->bytes = length;
+  r.decoded->format = AudioFormat{wav.format, wav.channels, wav.freq};
+  return r;
+}
+
+bool MixerDevice::load(const std::string& clip, const std::filesystem::path& file, std::string* error) {
+  if (decoded_.count(clip) || reading_.count(clip)) return true;
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) > kReadAhead && !ec) {
+    try {
+      reading_[clip] = std::async(std::launch::async, [file] {
+        Read r = readClip(file);
+        SDL_TLSCleanup();  // SDL keeps an error buffer per thread; this one ends here
+        return r;
+      });
+      return true;
+    } catch (const std::system_error&) {
+      reading_.erase(clip);  // no thread to spare: read it here
+    }
+  }
+  Read r = readClip(file);
+  if (!r.decoded) {
+    *error = r.error;
     return false;
   }
-  Decoded d;
-  d.pcm.assign(buffer, buffer + length);
-  d.format = AudioFormat{wav.format, wav.channels, wav.freq};
-  SDL_FreeWAV(buffer);
-  decoded_.emplace(clip, std::move(d));
+  decoded_.emplace(clip, std::move(*r.decoded));
   return true;
 }
 
-Mix_Chunk* MixerDevice::pitched(const std::string& clip, int pitchCents, std::string* error) {
+const MixerDevice::Pitched* MixerDevice::pitched(const std::string& clip, int pitchCents, std::string* error) {
   auto key = std::make_pair(clip, pitchCents);
-  if (auto it = pitched_.find(key); it != pitched_.end()) return it->second->chunk;
+  if (auto it = pitched_.find(key); it != pitched_.end()) return it->second.get();
   auto source = decoded_.find(clip);
   if (source == decoded_.end()) {
     *error = "not loaded";
     return nullptr;
   }
+  const Decoded& d = source->second;
   auto p = std::make_unique<Pitched>();
-  p->pcm = resample(source->second.pcm.data(), source->second.pcm.size(), source->second.format, format_,
-                    static_cast<float>(pitchCents) / 100.0f, error);
-  if (p->pcm.empty()) return nullptr;
-  p->chunk = Mix_QuickLoad_RAW(p->pcm.data(), static_cast<Uint32>(p->pcm.size()));
-  if (!p->chunk) {
-    *error = Mix_GetError();
-    return nullptr;
+  if (pitchCents == 100 && d.format.format == format_.format && d.format.channels == format_.channels &&
+      d.format.rate == format_.rate && d.bytes > 0) {
+    // Already what the device plays: no copy.
+    p->data = d.pcm.get();
+    p->bytes = d.bytes;
+  } else {
+    p->converted = resample(d.pcm.get(), d.bytes, d.format, format_, static_cast<float>(pitchCents) / 100.0f, error);
+    if (p->converted.empty()) return nullptr;
+    p->data = p->converted.data();
+    p->bytes = p->converted.size();
   }
-  Mix_Chunk* chunk = p->chunk;
+  const Pitched* made = p.get();
   pitched_.emplace(std::move(key), std::move(p));
-  return chunk;
+  return made;
 }
 
 int MixerDevice::play(const std::string& clip, int pitchCents, float volume, bool loop, std::string* error) {
-  Mix_Chunk* chunk = pitched(clip, pitchCents, error);
-  if (!chunk) return -1;
-  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (channel < 0) {
-    *error = Mix_GetError();
+  if (auto reading = reading_.find(clip); reading != reading_.end()) {
+    if (reading->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return kNotReady;
+    Read r = reading->second.get();
+    reading_.erase(reading);
+    if (!r.decoded) {
+      *error = "can't decode it: " + r.error;
+      return -1;
+    }
+    decoded_.emplace(clip, std::move(*r.decoded));
+  }
+  const Pitched* sound = pitched(clip, pitchCents, error);
+  if (!sound) return -1;
+  Locked lock(device_);
+  auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.active; });
+  if (free == voices_.end()) {
+    *error = "no free channels";
     return -1;
   }
-  setVolume(channel, volume);
+  *free = Voice{sound, 0, true, false, loop, SDL_MIX_MAXVOLUME};
+  const int channel = static_cast<int>(free - voices_.begin());
+  free->volume = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
   return channel;
 }
 
-void MixerDevice::halt(int channel) { Mix_HaltChannel(channel); }
+void MixerDevice::halt(int channel) {
+  Locked lock(device_);
+  for (int i = 0; i < channels_; ++i)
+    if (channel < 0 || i == channel) voices_[static_cast<size_t>(i)].active = false;
+}
 
 void MixerDevice::setVolume(int channel, float volume) {
-  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  if (channel < 0 || channel >= channels_) return;
+  Locked lock(device_);
+  voices_[static_cast<size_t>(channel)].volume =
+      static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
 }
 
 void MixerDevice::pause(int channel, bool on) {
-  if (on) Mix_Pause(channel);
-  else Mix_Resume(channel);
+  Locked lock(device_);
+  for (int i = 0; i < channels_; ++i)
+    if (channel < 0 || i == channel) {
+      Voice& v = voices_[static_cast<size_t>(i)];
+      // Pausing an idle channel does nothing, as with a mixer's channels.
+      v.paused = on && v.active;
+    }
 }
 
-int MixerDevice::playing() const { return Mix_Playing(-1); }
+int MixerDevice::playing() const {
+  Locked lock(device_);
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
+}
+
+int MixerDevice::paused() const {
+  Locked lock(device_);
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active && v.paused; }));
+}
 
 std::optional<MixerDevice::Sound> MixerDevice::soundOn(int channel) const {
   if (channel < 0 || channel >= channels_) return std::nullopt;
-  Mix_Chunk* chunk = Mix_GetChunk(channel);
-  if (!chunk) return std::nullopt;
-  return Sound{chunk->abuf, chunk->alen, format_};
+  Locked lock(device_);
+  const Pitched* sound = voices_[static_cast<size_t>(channel)].sound;
+  if (!sound) return std::nullopt;
+  return Sound{sound->data, sound->bytes, format_};
 }
 
 }  // namespace eng

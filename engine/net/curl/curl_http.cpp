@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -64,15 +66,31 @@ std::string errorFor(CURLcode code, const Transfer& t) {
   }
 }
 
+// libcurl's start-up (TLS library and all) takes milliseconds: it runs on a
+// worker from the first client on, beside the game's own start, and the
+// first request waits for what is left of it.
+const std::shared_future<void>& curlStarted() {
+  static const std::shared_future<void> started = [] {
+    try {
+      return std::async(std::launch::async, [] { curl_global_init(CURL_GLOBAL_DEFAULT); }).share();
+    } catch (const std::system_error&) {
+      curl_global_init(CURL_GLOBAL_DEFAULT);  // no thread to spare: here
+      std::promise<void> done;
+      done.set_value();
+      return done.get_future().share();
+    }
+  }();
+  return started;
+}
+
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-  }
+  explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) { curlStarted(); }
 
   ~CurlHttpClient() override {
+    // The start-up must be over before the process can end: OpenSSL's exit
+    // handler would pull its locks from under a start-up still running.
+    curlStarted().wait();
     for (auto& [easy, t] : running_) {
       curl_multi_remove_handle(multi_, easy);
       curl_easy_cleanup(easy);
@@ -88,8 +106,15 @@ class CurlHttpClient final : public HttpClient {
     t->id = id;
     t->maxBytes = request.maxBytes;
     t->done = std::move(done);
+    if (!multi_) {
+      curlStarted().wait();
+      multi_ = curl_multi_init();
+    }
     t->easy = curl_easy_init();
-    if (!t->easy || !multi_) return fail(id, std::move(t->done), "couldn't start the request");
+    if (!t->easy || !multi_) {
+      if (t->easy) curl_easy_cleanup(t->easy);
+      return fail(id, std::move(t->done), "couldn't start the request");
+    }
     configure(*t, request);
     if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
       curl_easy_cleanup(t->easy);

@@ -1,6 +1,6 @@
 #pragma once
 // The platform of a real window: links open in the desktop's browser, quit
-// closes the window, sound goes through SDL_mixer.
+// closes the window, sound goes through our mixer on SDL's audio.
 #include "engine/platform.h"
 
 namespace eng {

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the game and its benchmarks and prints every performance figure of
+# the project beside its target (tools/perf.py). Takes about a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh --tests
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
+exec python3 tools/perf.py build
