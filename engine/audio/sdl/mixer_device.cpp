@@ -101,7 +101,7 @@ MixerDevice::Read MixerDevice::readClip(const std::filesystem::path& file) {
     r.error = SDL_GetError();
     return r;
   }
-  r.decoded.emplace();
+  r.decoded = Decoded{};  // not emplace(): clang judges the nested type not default-constructible here
   r.decoded->pcm.reset(buffer);
   r.decoded->bytes = length;
   r.decoded->format = AudioFormat{wav.format, wav.channels, wav.freq};
