@@ -86,7 +86,13 @@ const FrameInfo* FrameCatalog::find(const std::string& collection, std::string_v
 }
 
 std::string FrameCatalog::noticeKey(const std::string& collection, std::string_view frame) {
-  return "art:" + collection + (frame.empty() ? "" : "/" + std::string(frame));
+  std::string key = "art:";
+  key += collection;
+  if (!frame.empty()) {
+    key += '/';
+    key += frame;
+  }
+  return key;
 }
 
 std::vector<std::string> FrameCatalog::collections() const {

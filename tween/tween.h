@@ -76,7 +76,6 @@ class Tweens : public eng::System {
  private:
   struct Impl;
   Impl* impl_;
-  eng::Engine& engine_;
 };
 
 inline Tweens& tweens(eng::Engine& engine) { return engine.system<Tweens>(); }

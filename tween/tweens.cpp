@@ -346,7 +346,7 @@ void Tweens::Impl::advance(uint32_t slot, double dt) {
 
 // ---------------------------------------------------------------- Tweens
 
-Tweens::Tweens(eng::Engine& engine) : impl_(new Impl(engine)), engine_(engine) {}
+Tweens::Tweens(eng::Engine& engine) : impl_(new Impl(engine)) {}
 
 Tweens::~Tweens() { delete impl_; }
 
