@@ -1,6 +1,8 @@
 // The headless front end: no window and no events, a fixed 1/60 s clock, and
 // drawing only when a screenshot asks for it, into an off-screen frame.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/frontend.h"
 #include "engine/engine.h"
@@ -14,7 +16,10 @@ namespace {
 
 class HeadlessFrontEnd : public FrontEnd {
  public:
-  bool pumpEvents(eng::Engine&) override { return true; }
+  bool pumpEvents(eng::Engine& engine) override {
+    paceWhileWaitingForTheNetwork(engine);
+    return true;
+  }
   double frameSeconds() override { return 1.0 / 60.0; }
   void present(eng::Engine&) override {}
   bool screenshot(eng::Engine& engine, const std::string& file, std::string* error) override {
@@ -24,7 +29,23 @@ class HeadlessFrontEnd : public FrontEnd {
   }
 
  private:
+  // Headless frames run as fast as the logic allows, far ahead of a server
+  // answering in real time. While a request is out, frames keep to 1/60 s of
+  // real time, so a script sees answers after the game time a window would.
+  void paceWhileWaitingForTheNetwork(eng::Engine& engine) {
+    using Clock = std::chrono::steady_clock;
+    auto now = Clock::now();
+    if (engine.http().inFlight() == 0) {
+      last_ = now;
+      return;
+    }
+    auto due = last_ + std::chrono::microseconds(16667);
+    if (due > now) std::this_thread::sleep_until(due);
+    last_ = std::max(due, now);
+  }
+
   std::unique_ptr<s2d::Offscreen> frame_;  // made on the first screenshot
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace

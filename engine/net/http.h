@@ -37,6 +37,8 @@ class HttpClient {
   virtual void cancel(uint64_t id) = 0;
   /// Once a frame, before the deferred events are drained.
   virtual void poll() = 0;
+  /// Requests sent and not yet answered.
+  virtual size_t inFlight() const { return 0; }
 };
 
 }  // namespace eng

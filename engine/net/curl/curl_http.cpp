@@ -134,6 +134,8 @@ class CurlHttpClient final : public HttpClient {
     if (queued_->waiting.count(id)) queued_->cancelled.insert(id);
   }
 
+  size_t inFlight() const override { return running_.size(); }
+
   void poll() override {
     if (running_.empty()) return;
     if (!engine_.networkReachable()) {
