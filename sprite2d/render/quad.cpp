@@ -142,6 +142,14 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
     dst = {rx, ry, rw, rh};
   }
   if (q.angle == 0 && flip == 0) {
+    int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (copies && snap && (w != src.w || h != src.h)) {
+      if (SDL_Texture* copy = copies->get(sdl, q.texture, src, w, h)) {
+        applyLook(copy, q.color, q.opaque);
+        SDL_RenderCopyF(sdl, copy, nullptr, &dst);
+        return;
+      }
+    }
     SDL_RenderCopyF(sdl, q.texture, &src, &dst);
     return;
   }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "engine/math.h"
+#include "sprite2d/render/scaled_copies.h"
 
 namespace s2d {
 
@@ -28,6 +29,7 @@ struct Painter {
   SDL_Renderer* sdl = nullptr;
   SDL_Rect clip{};   ///< output area that is drawn; quads wholly outside are skipped
   bool snap = true;  ///< whole-pixel placement (software renderer)
+  ScaledCopies* copies = nullptr;  ///< software renderer: unturned scaled quads are drawn from kept copies
   int drawn = 0, turned = 0, culled = 0;
 
   void draw(Quad q);

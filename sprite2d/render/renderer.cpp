@@ -112,6 +112,7 @@ const SheetFrame* Renderer::sheetFrame(const std::string& collection, const std:
 void Renderer::draw(eng::Engine& engine) {
   engine_ = &engine;
   painter_ = Painter{sdl_, SDL_Rect{0, 0, width_, height_}, software_};
+  if (software_) painter_.copies = &copies_;
   SDL_Rect view = box_.viewport();
   bool letterboxed = view.x > 0 || view.y > 0 || view.w < width_ || view.h < height_;
 
@@ -153,6 +154,7 @@ void Renderer::draw(eng::Engine& engine) {
   if (letterboxed) SDL_RenderSetClipRect(sdl_, nullptr);
   texts_.endFrame();
   textures_.prune();
+  copies_.endFrame();
   engine_ = nullptr;
 }
 

@@ -82,6 +82,7 @@ class Renderer {
   AtlasCache atlases_;
   TextCache texts_;
   TextureCache textures_;
+  ScaledCopies copies_;
   Painter painter_;
   eng::Engine* engine_ = nullptr;  // during draw()
 };
