@@ -1,9 +1,17 @@
 #include "sprite2d/render/scaled_copies.h"
 
+#include <functional>
+
 namespace s2d {
 
+std::size_t ScaledCopies::Hash::operator()(const Key& k) const {
+  std::size_t h = std::hash<const void*>()(k.source) ^ k.stamp;
+  for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<std::size_t>(v);
+  return h;
+}
+
 ScaledCopies::~ScaledCopies() {
-  for (Copy& c : copies_)
+  for (auto& [key, c] : copies_)
     if (c.texture) SDL_DestroyTexture(c.texture);
 }
 
@@ -17,19 +25,11 @@ SDL_Texture* ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect
     stamp = nextStamp_++;
     SDL_SetTextureUserData(texture, reinterpret_cast<void*>(stamp));
   }
-  Copy* found = nullptr;
-  for (Copy& c : copies_)
-    if (c.source == texture && c.stamp == stamp && c.w == w && c.h == h && c.rect.x == source.x &&
-        c.rect.y == source.y && c.rect.w == source.w && c.rect.h == source.h) {
-      found = &c;
-      break;
-    }
   // A piece still growing or shrinking in a tween asks for a new size every
   // frame: it is only copied once it keeps a size for a second frame.
-  if (!found) {
-    copies_.push_back({texture, stamp, source, w, h, nullptr, true});
-    return nullptr;
-  }
+  auto [at, fresh] = copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, w, h}, Copy{nullptr, true});
+  if (fresh) return nullptr;
+  Copy* found = &at->second;
   found->used = true;
   if (found->texture) return found->texture;
   std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
@@ -65,19 +65,19 @@ SDL_Texture* ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect
 }
 
 void ScaledCopies::endFrame() {
-  std::size_t kept = 0;
-  for (Copy& c : copies_) {
-    if (!c.used) {
-      if (c.texture) {
-        SDL_DestroyTexture(c.texture);
-        bytes_ -= static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
-      }
+  for (auto it = copies_.begin(); it != copies_.end();) {
+    Copy& c = it->second;
+    if (c.used) {
+      c.used = false;
+      ++it;
       continue;
     }
-    c.used = false;
-    copies_[kept++] = c;
+    if (c.texture) {
+      SDL_DestroyTexture(c.texture);
+      bytes_ -= static_cast<std::size_t>(it->first.w) * static_cast<std::size_t>(it->first.h) * 4;
+    }
+    it = copies_.erase(it);
   }
-  copies_.resize(kept);
 }
 
 }  // namespace s2d

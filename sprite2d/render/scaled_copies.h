@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <unordered_map>
 
 namespace s2d {
 
@@ -30,18 +30,23 @@ class ScaledCopies {
   int made() const { return made_; }
 
  private:
-  struct Copy {
+  struct Key {
     SDL_Texture* source;
     std::uintptr_t stamp;  // tells a texture from a later one at the same address
-    SDL_Rect rect;
-    int w, h;
+    int x, y, sw, sh, w, h;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Copy {
     SDL_Texture* texture;  // nullptr: seen once, not copied yet
     bool used;
   };
   std::size_t budget_, bytes_ = 0;
   std::uintptr_t nextStamp_ = 1;
   int made_ = 0;
-  std::vector<Copy> copies_;
+  std::unordered_map<Key, Copy, Hash> copies_;
 };
 
 }  // namespace s2d
