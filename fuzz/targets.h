@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "adsdk/network_sdk.h"
 #include "app/script.h"
 #include "app/types.h"
 #include "engine/engine.h"
@@ -74,6 +75,61 @@ inline void feedBody(const uint8_t* data, size_t size) {
     for (char c : page.substr(promo::kStorePagePrefix.size()))
       if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%'))
         broken("a package that changes the store address");
+  }
+}
+
+/// Answers every request at the next frame step: images (".png") with what
+/// follows the first blank line of the input, everything else with what precedes it.
+class SameAnswer final : public eng::HttpClient {
+ public:
+  SameAnswer(eng::Engine& engine, std::string input) : engine_(engine) {
+    size_t cut = input.find("\n\n");
+    answer_ = input.substr(0, cut);
+    image_ = cut == std::string::npos ? input : input.substr(cut + 2);
+  }
+  uint64_t get(eng::HttpRequest request, eng::HttpCallback done) override {
+    const std::string& body = request.url.ends_with(".png") ? image_ : answer_;
+    eng::HttpResponse r;
+    r.status = 200;
+    if (body.size() <= request.maxBytes) r.body = body;
+    else r.error = "too large";
+    engine_.post([done = std::move(done), r] { done(r); });
+    return ++next_;
+  }
+  void cancel(uint64_t) override {}
+  void poll() override {}
+
+ private:
+  eng::Engine& engine_;
+  std::string answer_, image_;
+  uint64_t next_ = 0;
+};
+
+/// What the ad server sends: the SDK's start-up and an ad answer, then its
+/// creative; a loaded interstitial is shown and then let go.
+inline void adAnswer(const uint8_t* data, size_t size) {
+  eng::Engine engine;
+  app::registerAllTypes(engine.registry());
+  engine.setHttpClient(std::make_unique<SameAnswer>(engine, std::string(reinterpret_cast<const char*>(data), size)));
+  {
+    adsdk::NetworkSdk& sdk = adsdk::useNetworkSdk(engine, {.baseUrl = "http://127.0.0.1:1"});
+    sdk.initialize([](const adsdk::InitializationStatus&) {});
+    auto ad = sdk.createInterstitial("unit");
+    bool settled = false;
+    ad->onAdLoaded.attach(&settled, [&] { settled = true; });
+    ad->onAdFailedToLoad.attach(&settled, [&](const adsdk::AdError& e) {
+      if (e.message.empty()) broken("an ad failed without a message");
+      settled = true;
+    });
+    ad->loadAd({});
+    for (int i = 0; i < 10 && !settled; ++i) engine.step(1.0 / 60);
+    if (!settled) broken("an ad answer neither loaded nor failed");
+    if (ad->isLoaded()) {
+      ad->show();
+      for (int i = 0; i < 5; ++i) engine.step(1.0 / 60);
+    }
+    ad->destroy();
+    engine.step(1.0 / 60);
   }
 }
 

@@ -33,7 +33,8 @@ TEST_P(KeptInputs, RunCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, KeptInputs,
                          ::testing::Values(Target{"scene", fuzz::sceneFile}, Target{"script", fuzz::script},
-                                           Target{"prefs", fuzz::prefsText}, Target{"feed", fuzz::feedBody}),
+                                           Target{"prefs", fuzz::prefsText}, Target{"feed", fuzz::feedBody},
+                                           Target{"ads", fuzz::adAnswer}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
