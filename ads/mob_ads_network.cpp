@@ -158,7 +158,7 @@ void MobAdsNetwork::onSdkStarted() {
 
 adsdk::AdRequest MobAdsNetwork::CreateAdRequest() const { return {}; }
 
-void MobAdsNetwork::RateUs() { engine().leaveGame(kStoreDetailsLink + eng::percentEncode(PackageName)); }
+void MobAdsNetwork::RateUs() { engine().leaveGame(eng::storePage(PackageName)); }
 
 void MobAdsNetwork::levelStarted() {
   if (initialized_) HideBanner();

@@ -133,9 +133,6 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
   std::shared_ptr<adsdk::AdLoader> nativeAdLoader;
   static void registerMoreFormats(eng::TypeBuilder<MobAdsNetwork>& type);
 
-  /// The store's app-details link RateUs opens.
-  static constexpr const char* kStoreDetailsLink = "https://play.google.com/store/apps/details?id=";
-
   struct BannerSlot;
 
  private:

@@ -259,7 +259,7 @@ void NetworkSdk::start(Pending p) {
 
 std::string NetworkSdk::absoluteUrl(const std::string& address) const {
   std::string url = address.starts_with("/") ? settings_.baseUrl + address : address;
-  return url.starts_with("http://") || url.starts_with("https://") ? url : "";
+  return eng::isHttpUrl(url) ? url : "";
 }
 
 void NetworkSdk::fetchCreative(uint64_t ticket, const std::string& unit, const std::string& url, Creative made) {

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/net/url.h"
+
 #include "engine/platform/headless.h"
 
 #include <algorithm>
@@ -69,7 +71,7 @@ void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
 void Engine::leaveGame(std::string url) { leaveGame(std::move(url), {}); }
 
 void Engine::leaveGame(std::string url, std::function<void()> opened) {
-  if (!(url.starts_with("http://") || url.starts_with("https://"))) {
+  if (!isHttpUrl(url)) {
     log_.line("Not opening " + url + ": only http and https addresses leave the game");
     return;
   }

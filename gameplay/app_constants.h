@@ -3,6 +3,8 @@
 // own page in the store (the rate buttons).
 #include <string>
 
+#include "engine/net/url.h"
+
 namespace game {
 
 struct AppConstants {
@@ -24,8 +26,7 @@ struct AppConstants {
   static constexpr const char* Level_8_Stars = "Level_8_Stars";
 
   static constexpr const char* PackageName = "com.bluepoolgames.dolphinsplash";
-  static constexpr const char* StoreLinkPrefix = "https://play.google.com/store/apps/details?id=";
-  static std::string StorePage() { return std::string(StoreLinkPrefix) + PackageName; }
+  static std::string StorePage() { return eng::storePage(PackageName); }
 };
 
 }  // namespace game

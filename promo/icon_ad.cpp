@@ -61,26 +61,8 @@ std::optional<IconAd> IconAd::CreateIconFromJSON(std::string_view jsonString, st
   return ad;
 }
 
-std::string urlEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
-bool isHttpUrl(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
-
-std::string IconAd::storePage() const { return std::string(kStorePagePrefix) + urlEncode(bundle_id); }
+std::string IconAd::storePage() const { return eng::storePage(bundle_id); }
 
 void IconAd::CallIcon(eng::Engine& engine) const {
   std::string hit = hit_link;

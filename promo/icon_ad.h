@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/net/url.h"
 #include "engine/ui/texture.h"
 
 namespace eng {
@@ -18,8 +19,8 @@ class Log;
 
 namespace promo {
 
-/// Address prefix of a store's app-details page; the package follows, URL-encoded.
-inline constexpr std::string_view kStorePagePrefix = "https://play.google.com/store/apps/details?id=";
+using eng::isHttpUrl;
+using eng::kStorePagePrefix;
 
 struct IconAd {
   // From the feed; a missing key leaves its default.
@@ -48,9 +49,6 @@ struct IconAd {
   std::string storePage() const;
 };
 
-/// Percent-encodes everything but the unreserved characters.
-std::string urlEncode(std::string_view text);
-bool isHttpUrl(std::string_view url);
 
 /// The feed body into records in feed order: cut at every '}', each piece but
 /// the last read as one object after its first character is dropped. A piece

@@ -75,7 +75,7 @@ TEST(StorePage, TheBundleIdCannotChangeTheAddress) {
   EXPECT_EQ(ad.storePage(), std::string(promo::kStorePagePrefix) + "com.kids.game%26id%3Devil%23frag");
   ad.bundle_id = "com.kids_game-2.x~y";
   EXPECT_EQ(ad.storePage(), std::string(promo::kStorePagePrefix) + "com.kids_game-2.x~y");
-  EXPECT_EQ(promo::urlEncode("a b/é"), "a%20b%2F%C3%A9");
+  EXPECT_EQ(eng::percentEncode("a b/é"), "a%20b%2F%C3%A9");
 }
 
 std::string png(uint32_t w, uint32_t h) {
