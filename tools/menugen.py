@@ -238,7 +238,7 @@ def ads_manager():
     over the arrow buttons, is never loaded."""
     return obj("AdsManager", [0, 0, 0], [{
         "type": "MobAdsNetwork",
-        "PackageName": "com.dolphinsplash.kids",
+        "PackageName": "com.bluepoolgames.dolphinsplash",
         "InterstitialIds": ["test-interstitial-1", "test-interstitial-2", "test-interstitial-3"],
         "statusOfBanner": "Show", "statusOfCustomBanner": "Hide",
         "bannerUsed": False, "customBannerUsed": False, "intersitialUsed": True,

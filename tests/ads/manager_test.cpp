@@ -33,7 +33,7 @@ TEST_F(AdsTest, TheSecondSceneManagerDestroysItselfAndTheFirstStaysRegistered) {
   EXPECT_EQ(ads::MobAdsNetwork::instance(*engine), first);
   EXPECT_EQ(engine->ads(), first);
   EXPECT_EQ(engine->behavioursOf<ads::MobAdsNetwork>().size(), 1u);
-  EXPECT_EQ(count("Package Name IS :com.dolphinsplash.kids"), 1u);
+  EXPECT_EQ(count("Package Name IS :com.bluepoolgames.dolphinsplash"), 1u);
 }
 
 TEST_F(AdsTest, WithoutAPackageNameItSaysSoAndRateUsOpensTheStoreLinkWithTheNameEncoded) {
