@@ -3,8 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <future>
-#include <system_error>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/ui/image_decode.h"
+#include "engine/worker_library.h"
 
 namespace eng {
 
@@ -22,6 +22,26 @@ constexpr double kDefaultTimeoutMs = 15000;
 constexpr double kMaxTimeoutMs = 10 * 60 * 1000;
 
 bool isHttpUrl(const std::string& url) { return url.starts_with("http://") || url.starts_with("https://"); }
+
+// libcurl (with OpenSSL, GnuTLS, Kerberos, LDAP, ... behind it) is opened on
+// a worker from the first client on, not linked: loading it would cost every
+// start milliseconds before main, and its start-up (the TLS library's) more.
+// The first request waits for what is left of it.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+};
+Curl curl;  // filled on the worker; read only once curlLibrary().ready()
 
 // Ids whose answers are queued but not yet delivered, and the ones of those
 // cancelled since. Shared with the queued events so they stay valid even if
@@ -62,40 +82,51 @@ std::string errorFor(CURLcode code, const Transfer& t) {
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR: return "cut off";
     case CURLE_UNSUPPORTED_PROTOCOL: return "not an http address";
-    default: return t.errorText[0] ? std::string(t.errorText) : std::string(curl_easy_strerror(code));
+    default: return t.errorText[0] ? std::string(t.errorText) : std::string(curl.easy_strerror(code));
   }
 }
 
-// libcurl's start-up (TLS library and all) takes milliseconds: it runs on a
-// worker from the first client on, beside the game's own start, and the
-// first request waits for what is left of it.
-const std::shared_future<void>& curlStarted() {
-  static const std::shared_future<void> started = [] {
-    try {
-      return std::async(std::launch::async, [] { curl_global_init(CURL_GLOBAL_DEFAULT); }).share();
-    } catch (const std::system_error&) {
-      curl_global_init(CURL_GLOBAL_DEFAULT);  // no thread to spare: here
-      std::promise<void> done;
-      done.set_value();
-      return done.get_future().share();
-    }
-  }();
-  return started;
+WorkerLibrary& curlLibrary() {
+  static WorkerLibrary library(
+      "libcurl.so.4",
+      [](WorkerLibrary& l) {
+        l.symbol("curl_global_init", curl.global_init);
+        l.symbol("curl_easy_init", curl.easy_init);
+        l.symbol("curl_easy_cleanup", curl.easy_cleanup);
+        l.symbol("curl_easy_setopt", curl.easy_setopt);
+        l.symbol("curl_easy_getinfo", curl.easy_getinfo);
+        l.symbol("curl_easy_strerror", curl.easy_strerror);
+        l.symbol("curl_multi_init", curl.multi_init);
+        l.symbol("curl_multi_cleanup", curl.multi_cleanup);
+        l.symbol("curl_multi_add_handle", curl.multi_add_handle);
+        l.symbol("curl_multi_remove_handle", curl.multi_remove_handle);
+        l.symbol("curl_multi_perform", curl.multi_perform);
+        l.symbol("curl_multi_info_read", curl.multi_info_read);
+      },
+      []() -> std::string {
+        CURLcode code = curl.global_init(CURL_GLOBAL_DEFAULT);
+        return code == CURLE_OK ? "" : "libcurl's start-up failed: " + std::string(curl.easy_strerror(code));
+      });
+  return library;
 }
 
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) { curlStarted(); }
+  explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) {
+    curlLibrary().start();
+    // Images reach the game only in HTTP answers: their decoder loads beside libcurl.
+    startImageDecoder();
+  }
 
   ~CurlHttpClient() override {
     // The start-up must be over before the process can end: OpenSSL's exit
     // handler would pull its locks from under a start-up still running.
-    curlStarted().wait();
+    if (!curlLibrary().ready()) return;  // nothing was ever made
     for (auto& [easy, t] : running_) {
-      curl_multi_remove_handle(multi_, easy);
-      curl_easy_cleanup(easy);
+      curl.multi_remove_handle(multi_, easy);
+      curl.easy_cleanup(easy);
     }
-    if (multi_) curl_multi_cleanup(multi_);
+    if (multi_) curl.multi_cleanup(multi_);
   }
 
   uint64_t get(HttpRequest request, HttpCallback done) override {
@@ -106,18 +137,19 @@ class CurlHttpClient final : public HttpClient {
     t->id = id;
     t->maxBytes = request.maxBytes;
     t->done = std::move(done);
-    if (!multi_) {
-      curlStarted().wait();
-      multi_ = curl_multi_init();
+    if (!curlLibrary().ready()) {
+      if (curlLibrary().firstToReport()) engine_.log().error("HTTP: " + curlLibrary().problem());
+      return fail(id, std::move(t->done), "network library missing");
     }
-    t->easy = curl_easy_init();
+    if (!multi_) multi_ = curl.multi_init();
+    t->easy = curl.easy_init();
     if (!t->easy || !multi_) {
-      if (t->easy) curl_easy_cleanup(t->easy);
+      if (t->easy) curl.easy_cleanup(t->easy);
       return fail(id, std::move(t->done), "couldn't start the request");
     }
     configure(*t, request);
-    if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
-      curl_easy_cleanup(t->easy);
+    if (curl.multi_add_handle(multi_, t->easy) != CURLM_OK) {
+      curl.easy_cleanup(t->easy);
       return fail(id, std::move(t->done), "couldn't start the request");
     }
     CURL* easy = t->easy;
@@ -143,16 +175,16 @@ class CurlHttpClient final : public HttpClient {
       return;
     }
     int still = 0;
-    curl_multi_perform(multi_, &still);
+    curl.multi_perform(multi_, &still);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = curl.multi_info_read(multi_, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       auto it = running_.find(msg->easy_handle);
       if (it == running_.end()) continue;
       Transfer& t = *it->second;
       HttpResponse r;
       long status = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      curl.easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
       r.status = static_cast<int>(status);
       if (msg->data.result == CURLE_OK) r.body = std::move(t.body);
       else r.error = errorFor(msg->data.result, t);
@@ -167,20 +199,20 @@ class CurlHttpClient final : public HttpClient {
     double ms = std::isfinite(request.timeoutSeconds) ? request.timeoutSeconds * 1000.0 : kDefaultTimeoutMs;
     long timeoutMs = static_cast<long>(std::clamp(ms, 1.0, kMaxTimeoutMs));
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // the game's threads must never see SIGALRM or SIGPIPE
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "dolphin/" DOLPHIN_VERSION);
+    curl.easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // the game's threads must never see SIGALRM or SIGPIPE
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+    curl.easy_setopt(e, CURLOPT_USERAGENT, "dolphin/" DOLPHIN_VERSION);
   }
 
   uint64_t fail(uint64_t id, HttpCallback done, std::string error) {
@@ -212,8 +244,8 @@ class CurlHttpClient final : public HttpClient {
   }
 
   void drop(CURL* easy) {
-    curl_multi_remove_handle(multi_, easy);
-    curl_easy_cleanup(easy);
+    curl.multi_remove_handle(multi_, easy);
+    curl.easy_cleanup(easy);
     running_.erase(easy);
   }
 
