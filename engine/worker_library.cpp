@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <system_error>
 
 namespace eng {
@@ -10,38 +11,52 @@ WorkerLibrary::WorkerLibrary(std::string file, Bind bind, StartUp startUp)
     : file_(std::move(file)), bind_(std::move(bind)), startUp_(std::move(startUp)) {}
 
 WorkerLibrary::~WorkerLibrary() {
-  if (done_.valid()) done_.wait();
+  settle();
   // The handle stays open: a library's own exit handlers (OpenSSL's) run at
   // the process's end and must find their code still mapped.
 }
 
-void WorkerLibrary::start() {
-  std::call_once(started_, [this] {
-    try {
-      done_ = std::async(std::launch::async, [this] { load(); }).share();
-    } catch (const std::system_error&) {
-      load();  // no thread to spare: here
-      std::promise<void> now;
-      now.set_value();
-      done_ = now.get_future().share();
-    }
-  });
+void WorkerLibrary::start() { startedLoad(); }
+
+std::shared_future<void> WorkerLibrary::startedLoad() {
+  std::lock_guard lock(mutex_);
+  if (done_.valid()) return done_;
+  try {
+    done_ = std::async(std::launch::async, [this] { open(); }).share();
+  } catch (const std::system_error&) {
+    open();  // no thread to spare: here
+    std::promise<void> now;
+    now.set_value();
+    done_ = now.get_future().share();
+  }
+  return done_;
+}
+
+std::shared_future<void> WorkerLibrary::load() {
+  std::lock_guard lock(mutex_);
+  return done_;
+}
+
+bool WorkerLibrary::finished() {
+  std::shared_future<void> done = load();
+  return done.valid() && done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void WorkerLibrary::settle() {
+  std::shared_future<void> done = load();
+  if (done.valid()) done.wait();
 }
 
 bool WorkerLibrary::ready() {
-  start();
-  done_.wait();
+  startedLoad().wait();
   return problem_.empty();
 }
 
-std::string WorkerLibrary::problem() {
-  if (!done_.valid() || done_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return {};
-  return problem_;
-}
+std::string WorkerLibrary::problem() { return finished() ? problem_ : std::string(); }
 
 bool WorkerLibrary::firstToReport() { return !ready() && !reported_.exchange(true); }
 
-void WorkerLibrary::load() {
+void WorkerLibrary::open() {
   // RTLD_LOCAL: nothing else in the process resolves against these symbols.
   handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {

@@ -1,7 +1,9 @@
 #pragma once
 // A shared library opened with dlopen on a worker thread instead of being
 // linked: libraries the first frame does not need (HTTP, image decoding) then
-// cost nothing at start and load beside the game's own start-up.
+// cost nothing at start. While a load runs it holds the dynamic loader's lock,
+// which any thread also takes to make a thread or look up a symbol: start a
+// load where such a wait does not hurt (not under the first frame).
 #include <atomic>
 #include <functional>
 #include <future>
@@ -28,6 +30,10 @@ class WorkerLibrary {
   /// Starts the load on a worker (on the calling thread when no thread can be
   /// made). Later calls do nothing.
   void start();
+  /// True once a started load is over; never waits.
+  bool finished();
+  /// Waits for a load under way; starts none.
+  void settle();
   /// Starts the load if need be and waits for what is left of it. True when
   /// the library and every symbol `bind` asked for were found and the
   /// start-up succeeded.
@@ -47,7 +53,9 @@ class WorkerLibrary {
   }
 
  private:
-  void load();
+  std::shared_future<void> startedLoad();
+  std::shared_future<void> load();  // the load started so far, if any
+  void open();
   void* find(const char* name);
 
   std::string file_;
@@ -55,8 +63,8 @@ class WorkerLibrary {
   StartUp startUp_;
   void* handle_ = nullptr;
   std::string problem_;  // written by the worker before done_ is made ready
-  std::once_flag started_;
-  std::shared_future<void> done_;
+  std::mutex mutex_;
+  std::shared_future<void> done_;  // guarded by mutex_
   std::atomic<bool> reported_{false};
 };
 

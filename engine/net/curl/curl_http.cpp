@@ -24,9 +24,11 @@ constexpr double kMaxTimeoutMs = 10 * 60 * 1000;
 bool isHttpUrl(const std::string& url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
 // libcurl (with OpenSSL, GnuTLS, Kerberos, LDAP, ... behind it) is opened on
-// a worker from the first client on, not linked: loading it would cost every
-// start milliseconds before main, and its start-up (the TLS library's) more.
-// The first request waits for what is left of it.
+// a worker, not linked: loading it cost every start milliseconds before main.
+// A dlopen under way holds the loader's lock, and the main thread needs that
+// lock to make a thread or look up a symbol (the art workers, SDL's audio),
+// so the load starts only in the frame after the first request: the first
+// frame is drawn by then. Requests made before it is in are held, not waited on.
 struct Curl {
   decltype(&curl_global_init) global_init = nullptr;
   decltype(&curl_easy_init) easy_init = nullptr;
@@ -112,16 +114,13 @@ WorkerLibrary& curlLibrary() {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) {
-    curlLibrary().start();
-    // Images reach the game only in HTTP answers: their decoder loads beside libcurl.
-    startImageDecoder();
-  }
+  explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) {}
 
   ~CurlHttpClient() override {
     // The start-up must be over before the process can end: OpenSSL's exit
     // handler would pull its locks from under a start-up still running.
-    if (!curlLibrary().ready()) return;  // nothing was ever made
+    curlLibrary().settle();
+    if (!curlIn_) return;  // nothing was ever made
     for (auto& [easy, t] : running_) {
       curl.multi_remove_handle(multi_, easy);
       curl.easy_cleanup(easy);
@@ -133,27 +132,11 @@ class CurlHttpClient final : public HttpClient {
     uint64_t id = ++nextId_;
     if (!engine_.networkReachable()) return fail(id, std::move(done), "unreachable");
     if (!isHttpUrl(request.url)) return fail(id, std::move(done), "not an http address");
-    auto t = std::make_unique<Transfer>();
-    t->id = id;
-    t->maxBytes = request.maxBytes;
-    t->done = std::move(done);
-    if (!curlLibrary().ready()) {
-      if (curlLibrary().firstToReport()) engine_.log().error("HTTP: " + curlLibrary().problem());
-      return fail(id, std::move(t->done), "network library missing");
+    if (!curlIn_) {
+      held_.push_back({id, std::move(request), std::move(done)});
+      return id;
     }
-    if (!multi_) multi_ = curl.multi_init();
-    t->easy = curl.easy_init();
-    if (!t->easy || !multi_) {
-      if (t->easy) curl.easy_cleanup(t->easy);
-      return fail(id, std::move(t->done), "couldn't start the request");
-    }
-    configure(*t, request);
-    if (curl.multi_add_handle(multi_, t->easy) != CURLM_OK) {
-      curl.easy_cleanup(t->easy);
-      return fail(id, std::move(t->done), "couldn't start the request");
-    }
-    CURL* easy = t->easy;
-    running_.emplace(easy, std::move(t));
+    begin(id, request, std::move(done));
     return id;
   }
 
@@ -163,17 +146,23 @@ class CurlHttpClient final : public HttpClient {
       drop(it->first);
       return;
     }
+    auto held = std::find_if(held_.begin(), held_.end(), [id](const Held& h) { return h.id == id; });
+    if (held != held_.end()) {
+      held_.erase(held);
+      return;
+    }
     if (queued_->waiting.count(id)) queued_->cancelled.insert(id);
   }
 
-  size_t inFlight() const override { return running_.size(); }
+  size_t inFlight() const override { return running_.size() + held_.size(); }
 
   void poll() override {
-    if (running_.empty()) return;
+    if (running_.empty() && held_.empty()) return;
     if (!engine_.networkReachable()) {
-      failRunning("unreachable");
+      failAll("unreachable");
       return;
     }
+    if (!held_.empty() && !bringCurlIn()) return;
     int still = 0;
     curl.multi_perform(multi_, &still);
     int left = 0;
@@ -191,6 +180,59 @@ class CurlHttpClient final : public HttpClient {
       deliver(t.id, std::move(t.done), std::move(r));
       drop(t.easy);
     }
+  }
+
+
+ private:
+  struct Held {
+    uint64_t id;
+    HttpRequest request;
+    HttpCallback done;
+  };
+
+  // Loads libcurl a frame after the first request and then starts the held
+  // requests in the order they were made; false while it is not in.
+  bool bringCurlIn() {
+    long frame = engine_.time().frameCount;
+    if (firstHeldFrame_ < 0) firstHeldFrame_ = frame;
+    if (frame == firstHeldFrame_) return false;
+    curlLibrary().start();
+    if (!curlLibrary().finished()) return false;
+    std::vector<Held> held = std::move(held_);
+    held_.clear();
+    if (!curlLibrary().ready()) {
+      if (curlLibrary().firstToReport()) engine_.log().error("HTTP: " + curlLibrary().problem());
+      for (Held& h : held) fail(h.id, std::move(h.done), "network library missing");
+      return false;
+    }
+    curlIn_ = true;
+    // Images reach the game only in HTTP answers: their decoder loads next,
+    // one library after the other rather than both at once.
+    startImageDecoder();
+    for (Held& h : held) begin(h.id, h.request, std::move(h.done));
+    return true;
+  }
+
+  void begin(uint64_t id, const HttpRequest& request, HttpCallback done) {
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->maxBytes = request.maxBytes;
+    t->done = std::move(done);
+    if (!multi_) multi_ = curl.multi_init();
+    t->easy = curl.easy_init();
+    if (!t->easy || !multi_) {
+      if (t->easy) curl.easy_cleanup(t->easy);
+      fail(id, std::move(t->done), "couldn't start the request");
+      return;
+    }
+    configure(*t, request);
+    if (curl.multi_add_handle(multi_, t->easy) != CURLM_OK) {
+      curl.easy_cleanup(t->easy);
+      fail(id, std::move(t->done), "couldn't start the request");
+      return;
+    }
+    CURL* easy = t->easy;
+    running_.emplace(easy, std::move(t));
   }
 
  private:
@@ -232,15 +274,19 @@ class CurlHttpClient final : public HttpClient {
     });
   }
 
-  void failRunning(const std::string& error) {
+  void failAll(const std::string& error) {
     // Fail in the order the requests were made, so offline runs repeat exactly.
-    std::vector<Transfer*> order;
-    for (auto& [easy, t] : running_) order.push_back(t.get());
-    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->id < b->id; });
-    for (Transfer* t : order) {
-      fail(t->id, std::move(t->done), error);
-      drop(t->easy);
+    std::vector<std::pair<uint64_t, HttpCallback*>> order;
+    for (auto& [easy, t] : running_) order.emplace_back(t->id, &t->done);
+    for (Held& h : held_) order.emplace_back(h.id, &h.done);
+    std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [id, done] : order) fail(id, std::move(*done), error);
+    for (auto& [easy, t] : running_) {
+      curl.multi_remove_handle(multi_, easy);
+      curl.easy_cleanup(easy);
     }
+    running_.clear();
+    held_.clear();
   }
 
   void drop(CURL* easy) {
@@ -253,6 +299,9 @@ class CurlHttpClient final : public HttpClient {
   CURLM* multi_ = nullptr;
   uint64_t nextId_ = 0;
   std::map<CURL*, std::unique_ptr<Transfer>> running_;
+  std::vector<Held> held_;  // made before libcurl was in, oldest first
+  long firstHeldFrame_ = -1;
+  bool curlIn_ = false;
   std::shared_ptr<Queued> queued_;
 };
 
