@@ -121,10 +121,7 @@ class CurlHttpClient final : public HttpClient {
     // handler would pull its locks from under a start-up still running.
     curlLibrary().settle();
     if (!curlIn_) return;  // nothing was ever made
-    for (auto& [easy, t] : running_) {
-      curl.multi_remove_handle(multi_, easy);
-      curl.easy_cleanup(easy);
-    }
+    dropRunning();
     if (multi_) curl.multi_cleanup(multi_);
   }
 
@@ -182,7 +179,6 @@ class CurlHttpClient final : public HttpClient {
     }
   }
 
-
  private:
   struct Held {
     uint64_t id;
@@ -235,7 +231,6 @@ class CurlHttpClient final : public HttpClient {
     running_.emplace(easy, std::move(t));
   }
 
- private:
   void configure(Transfer& t, const HttpRequest& request) {
     // A timeout that is no number or out of range would be undefined as a long: keep it sane.
     double ms = std::isfinite(request.timeoutSeconds) ? request.timeoutSeconds * 1000.0 : kDefaultTimeoutMs;
@@ -281,12 +276,16 @@ class CurlHttpClient final : public HttpClient {
     for (Held& h : held_) order.emplace_back(h.id, &h.done);
     std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [id, done] : order) fail(id, std::move(*done), error);
+    dropRunning();
+    held_.clear();
+  }
+
+  void dropRunning() {
     for (auto& [easy, t] : running_) {
       curl.multi_remove_handle(multi_, easy);
       curl.easy_cleanup(easy);
     }
     running_.clear();
-    held_.clear();
   }
 
   void drop(CURL* easy) {
