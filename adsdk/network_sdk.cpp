@@ -1,6 +1,5 @@
 #include "adsdk/network_sdk.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -337,8 +336,9 @@ std::shared_ptr<eng::Texture> decodeCreative(const std::string& bytes, int maxSi
     return nullptr;
   }
   auto texture = eng::decodeImage(bytes, maxSide, error);
-  // Ad answers name the format: the engine's "broken image" is a broken PNG here.
-  if (!texture && error->starts_with("broken image")) error->replace(0, 12, "broken PNG image");
+  // Creatives are PNG only, so the engine's broken image is a broken PNG here.
+  constexpr std::string_view kBroken = "broken image";
+  if (!texture && error->starts_with(kBroken)) error->replace(0, kBroken.size(), "broken PNG image");
   return texture;
 }
 
