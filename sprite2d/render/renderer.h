@@ -63,7 +63,10 @@ class Renderer {
   float pixelsPerUnit(const eng::Camera& camera) const;
   void report(const std::string& line);
   void report(const std::string& key, const std::string& line);
-  void loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui);
+  void loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui,
+                        const eng::Camera* camera);
+  /// A UI element's colour as drawn (a held button is darker).
+  static eng::Color uiColor(const eng::ui::Placed& element);
   AtlasCache::Report atlasReport();
   /// A frame to draw, or nullptr with the reason reported once.
   const SheetFrame* sheetFrame(const std::string& collection, const std::string& name, const char* who,
