@@ -52,6 +52,8 @@ class Renderer {
   Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled}; }
   /// Art frames with textures so far.
   size_t framesLoaded() const { return atlases_.loadedCount(); }
+  /// The texts drawn lately and how many were rendered live, not cooked.
+  const TextCache& texts() const { return texts_; }
 
  private:
   struct Placement {

@@ -116,6 +116,7 @@ SDL_Texture* TextCache::render(const std::string& text, const TextStyle& style, 
   SDL_Surface* surface = fonts_->render(text, style, &error);
   if (!error.empty()) report("Text: " + error);
   if (!surface) return nullptr;
+  ++renderedLive_;
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
   *w = surface->w, *h = surface->h;
   SDL_FreeSurface(surface);

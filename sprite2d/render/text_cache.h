@@ -49,6 +49,8 @@ class TextCache {
   /// Drops entries that were not used for a while; call once per drawn frame.
   void endFrame();
   size_t size() const { return entries_.size(); }
+  /// Texts rendered with SDL2_ttf so far (for tests and benchmarks).
+  size_t renderedLive() const { return renderedLive_; }
 
  private:
   struct Lookup {
@@ -75,6 +77,7 @@ class TextCache {
   CookedTexts cooked_;
   std::unordered_map<std::string, Entry> entries_;
   uint64_t frame_ = 0;
+  size_t renderedLive_ = 0;
 };
 
 }  // namespace s2d
