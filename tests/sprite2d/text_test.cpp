@@ -260,4 +260,18 @@ TEST(CookedScenes, FirstFramesOfTheMenuAndSelectionDrawNoLiveText) {
   }
 }
 
+// Loading SDL2_ttf (with FreeType, HarfBuzz, GLib) or fontconfig at start-up
+// is what the cooked texts save; the game must not link them.
+TEST(CookedScenes, TheGameDoesNotLinkSdlTtfOrFontconfig) {
+  FILE* p = popen("readelf -d '" DOLPHIN_BINARY "' 2>/dev/null", "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  if (pclose(p) != 0 || out.empty()) GTEST_SKIP() << "readelf is not installed";
+  ASSERT_NE(out.find("(NEEDED)"), std::string::npos) << out;
+  for (const char* lib : {"libSDL2_ttf", "libfontconfig", "libfreetype", "libharfbuzz"})
+    EXPECT_EQ(out.find(lib), std::string::npos) << lib << " in\n" << out;
+}
+
 }  // namespace
