@@ -4,9 +4,13 @@
 #include <lz4hc.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "sprite2d/atlas_format.h"
 
@@ -53,7 +57,7 @@ struct Reader {
 
 }  // namespace
 
-void Writer::add(const std::string& key, uint32_t width, uint32_t height, const void* pixels) {
+void Writer::add(std::string_view key, uint32_t width, uint32_t height, const void* pixels) {
   int raw = static_cast<int>(size_t{width} * height * 4);
   std::string packed(static_cast<size_t>(LZ4_compressBound(raw)), '\0');
   int n = LZ4_compress_HC(static_cast<const char*>(pixels), packed.data(), raw, static_cast<int>(packed.size()),
@@ -139,13 +143,26 @@ bool unpack(const Text& t, void* pixels, std::string* why) {
 
 bool CookedTexts::load(const std::filesystem::path& file, std::string* error) {
   clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return true;  // not cooked: every text is drawn live
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes_ = std::move(all).str();
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;  // not cooked: every text is drawn live
+    *error = file.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
   std::string why;
-  if (!textfile::decode(bytes_, contents_, &why)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a file";
+  } else if (st.st_size > 0) {
+    void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (m == MAP_FAILED)
+      why = std::strerror(errno);
+    else
+      map_ = static_cast<const char*>(m), mapBytes_ = static_cast<size_t>(st.st_size);
+  }
+  close(fd);
+  if (why.empty()) textfile::decode(std::string_view(map_ ? map_ : "", mapBytes_), contents_, &why);
+  if (!why.empty()) {
     *error = file.string() + ": " + why;
     clear();
     return false;
@@ -162,7 +179,9 @@ const textfile::Text* CookedTexts::find(const std::string& key) const {
 void CookedTexts::clear() {
   index_.clear();
   contents_ = {};
-  bytes_.clear();
+  if (map_) munmap(const_cast<char*>(map_), mapBytes_);
+  map_ = nullptr;
+  mapBytes_ = 0;
 }
 
 }  // namespace s2d

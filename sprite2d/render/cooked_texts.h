@@ -28,7 +28,7 @@ constexpr char kMagic[8] = {'D', 'O', 'L', 'P', 'H', 'T', 'X', '1'};
 constexpr uint32_t kMaxSide = 4096;
 
 struct Text {
-  std::string key;
+  std::string_view key;  ///< into the file's bytes, like the pixels
   uint32_t width = 0, height = 0;
   std::string_view packed;  ///< into the file's bytes
   uint32_t crc = 0;
@@ -44,7 +44,7 @@ struct Writer {
   std::string fontPath;
   FontStamp font;
   std::vector<std::pair<std::string, std::string>> texts;  // key, record after the key
-  void add(const std::string& key, uint32_t width, uint32_t height, const void* pixels);
+  void add(std::string_view key, uint32_t width, uint32_t height, const void* pixels);
   std::string bytes() const;
 };
 
@@ -57,6 +57,11 @@ bool unpack(const Text& text, void* pixels, std::string* why);
 /// A cooked texts file as the game reads it.
 class CookedTexts {
  public:
+  CookedTexts() = default;
+  ~CookedTexts() { clear(); }
+  CookedTexts(const CookedTexts&) = delete;
+  CookedTexts& operator=(const CookedTexts&) = delete;
+
   /// Reads and checks `file`; a missing file is no texts and no error,
   /// a damaged one no texts and *error set.
   bool load(const std::filesystem::path& file, std::string* error);
@@ -66,7 +71,9 @@ class CookedTexts {
   void clear();
 
  private:
-  std::string bytes_;
+  // The file mapped, not read: a start touches only the pages of the texts it draws.
+  const char* map_ = nullptr;
+  size_t mapBytes_ = 0;
   textfile::Contents contents_;
   std::unordered_map<std::string_view, size_t> index_;
 };

@@ -92,7 +92,7 @@ SDL_Texture* TextCache::unpack(const textfile::Text& text, const Report& report)
   std::vector<unsigned char> pixels(size_t{text.width} * text.height * 4);
   std::string why;
   if (!textfile::unpack(text, pixels.data(), &why)) {
-    std::string shown = text.key.substr(0, text.key.find('\x1f'));
+    std::string shown(text.key.substr(0, text.key.find('\x1f')));
     report("Text: " + cookedFile_.string() + ": \"" + shown + "\" is " + why + ": texts are drawn live");
     cookedState_ = Cooked::Unusable;
     cooked_.clear();
