@@ -13,6 +13,10 @@ target_link_libraries(textcook PRIVATE dolphin_textcook_core)
 set(_text_src "${CMAKE_SOURCE_DIR}/assets/scenes")
 set(_text_out "${DOLPHIN_COOKED_DIR}/texts.bin")
 file(GLOB _text_inputs CONFIGURE_DEPENDS "${_text_src}/*.json")
+# A new version of the font cooks the texts again (the game would refuse the old ones).
+if(EXISTS "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf")
+  list(APPEND _text_inputs "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf")
+endif()
 add_custom_command(
   OUTPUT "${_text_out}"
   COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy $<TARGET_FILE:textcook> "${_text_src}" "${_text_out}"
