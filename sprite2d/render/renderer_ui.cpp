@@ -22,6 +22,7 @@ eng::Color times(eng::Color a, eng::Color b) { return {a.r * b.r, a.g * b.g, a.b
 }  // namespace
 
 eng::Color Renderer::uiColor(const eng::ui::Placed& e) {
+  // A held button shows it is pressed.
   const eng::ui::Button* button = e.object->get<eng::ui::Button>();
   return tinted(e.graphic->color, button && button->held() ? 0.82f : 1.0f);
 }

@@ -47,13 +47,9 @@ void TextCache::resolve(const Report& report) {
 const textfile::Text* TextCache::cookedText(const std::string& key, const Report& report) {
   if (cookedState_ == Cooked::Unread) {
     std::string error;
-    cookedState_ = Cooked::Unusable;
-    if (cookedFile_.empty()) {
-    } else if (!cooked_.load(cookedFile_, &error)) {
-      report("Text: " + error + ": texts are drawn live");
-    } else if (!cooked_.empty()) {
-      cookedState_ = Cooked::Unchecked;
-    }
+    bool loaded = !cookedFile_.empty() && cooked_.load(cookedFile_, &error);
+    if (!error.empty()) report("Text: " + error + ": texts are drawn live");
+    cookedState_ = loaded && !cooked_.empty() ? Cooked::Unchecked : Cooked::Unusable;
   }
   if (cookedState_ == Cooked::Unchecked) {
     // The game's font without fontconfig when Debian's Comfortaa is there
