@@ -31,9 +31,17 @@ struct FontconfigApi {
 
 // fontconfig, loaded the first time a font is looked up with it; nullptr with *error set.
 const FontconfigApi* fontconfigLibrary(std::string* error) {
-  static const char* const names[] = {"FcNameParse", "FcConfigSubstitute", "FcDefaultSubstitute",
-                                      "FcFontMatch", "FcPatternGetString", "FcPatternDestroy"};
-  return sharedLibrary<FontconfigApi>("libfontconfig.so.1", names, error);
+  return sharedLibrary<FontconfigApi>(
+      "libfontconfig.so.1",
+      [](eng::WorkerLibrary& l, FontconfigApi& fc) {
+        l.symbol("FcNameParse", fc.nameParse);
+        l.symbol("FcConfigSubstitute", fc.configSubstitute);
+        l.symbol("FcDefaultSubstitute", fc.defaultSubstitute);
+        l.symbol("FcFontMatch", fc.fontMatch);
+        l.symbol("FcPatternGetString", fc.patternGetString);
+        l.symbol("FcPatternDestroy", fc.patternDestroy);
+      },
+      error);
 }
 
 // The file fontconfig picks for a pattern, when its family is the one asked for.

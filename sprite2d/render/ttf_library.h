@@ -2,13 +2,14 @@
 // SDL2_ttf (and fontconfig, see font_file.cpp) opened with dlopen instead of linked: loading them
 // (FreeType, HarfBuzz, GLib with them) costs milliseconds of every start,
 // and a start whose texts are all cooked needs neither. Each library is
-// opened once per process, on whichever thread asks first; a missing one is
+// opened once per process, on whichever thread asks first (the engine's
+// WorkerLibrary); a missing one is
 // an error message and nullptr, never a crash.
 #include <SDL_ttf.h>
 
-#include <cstring>
-#include <mutex>
 #include <string>
+
+#include "engine/worker_library.h"
 
 namespace s2d {
 
@@ -26,30 +27,19 @@ struct TtfApi {
 /// SDL2_ttf, started (TTF_Init done), or nullptr with *error saying why.
 const TtfApi* ttfLibrary(std::string* error);
 
-/// Opens `file` once per process and fills `slots` with its symbols `names`
-/// (all or none); false with *error saying why. The library stays loaded.
-bool openLibrary(const char* file, const char* const* names, size_t count, void** slots, std::string* error);
-
-/// A table of function pointers `Api` (in the order of `names`) from `file`,
-/// loaded on the first call from any thread and then started by `start`
-/// (when given); nullptr with *error saying why.
-template <class Api, size_t N>
-const Api* sharedLibrary(const char* file, const char* const (&names)[N], std::string* error,
-                         bool (*start)(const Api&, std::string*) = nullptr) {
-  static_assert(sizeof(Api) == N * sizeof(void*), "one name per symbol");
-  static std::once_flag once;
+/// A process-wide table of function pointers `Api` from `file`, its symbols
+/// found by `bind` (see eng::WorkerLibrary), loaded on the first call from any
+/// thread; nullptr with *error saying why. The library stays loaded.
+template <class Api>
+const Api* sharedLibrary(const char* file, void (*bind)(eng::WorkerLibrary&, Api&), std::string* error,
+                         std::string (*start)(const Api&) = nullptr) {
   static Api api{};
-  static bool ok = false;
-  static std::string why;
-  std::call_once(once, [&] {
-    void* slots[N];
-    ok = openLibrary(file, names, N, slots, &why);
-    if (ok) std::memcpy(&api, slots, sizeof slots);
-    if (ok && start) ok = start(api, &why);
-  });
-  if (!ok && error) *error = why;
-  return ok ? &api : nullptr;
+  static eng::WorkerLibrary library(
+      file, [bind](eng::WorkerLibrary& l) { bind(l, api); },
+      start ? eng::WorkerLibrary::StartUp([start] { return start(api); }) : eng::WorkerLibrary::StartUp());
+  if (library.ready()) return &api;
+  if (error) *error = library.problem();  // names the file
+  return nullptr;
 }
-
 
 }  // namespace s2d

@@ -223,12 +223,6 @@ TEST_F(TextTest, WithoutSdlTtfCookedTextsAreDrawnAndOthersReportedOnce) {
   EXPECT_EQ(get(*cache, {"13", 40, req.fill, req.outline}), nullptr);
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_NE(lines_[0].find("libSDL2_ttf"), std::string::npos) << lines_[0];
-
-  std::string error;
-  void* slot = nullptr;
-  const char* const names[] = {"TTF_Init"};
-  EXPECT_FALSE(s2d::openLibrary("libno-such-library.so.0", names, 1, &slot, &error));
-  EXPECT_NE(error.find("libno-such-library.so.0"), std::string::npos) << error;
 }
 
 // The build's cooked file covers what the renderer asks for in the first
