@@ -148,7 +148,8 @@ def main_menu():
                                          {"type": "SoundSwitch"}]),
         # Out of view until the back key slides it in.
         obj("exit_dialog", [10, 0, 0], [{"type": "ExitDialog"}], children=[
-            obj("exit_card", [0, 0, -1], [sprite("ui", "panel", scale=[0.8, 0.8, 1]), collider(4.8, 3.2)]),
+            # 4.8 x 3.2 units, as its collider: the panel art is 6.4 x 4.4.
+            obj("exit_card", [0, 0, -1], [sprite("ui", "panel", scale=[0.75, 0.7272727, 1]), collider(4.8, 3.2)]),
             obj("exit_txt", [0, 0.6, -1.1], [{"type": "TextMesh", "text": "Leave the game?", "size": 0.45,
                                               "color": "#1d4f91"}]),
             obj("exit_yes", [-1.0, -0.6, -1.1], [sprite("ui", "btn_yes"), collider(1, 1), {"type": "Button"}]),
