@@ -160,13 +160,21 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
 
 void Painter::fill(float x, float y, float w, float h, eng::Color c) {
   if (w <= 0 || h <= 0 || c.a <= 0.002f) return;
-  SDL_SetRenderDrawBlendMode(sdl, c.a >= 0.998f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(sdl, colourByte(c.r), colourByte(c.g), colourByte(c.b), colourByte(c.a));
+  bool blend = c.a < 0.998f;
+  SDL_Color colour{colourByte(c.r), colourByte(c.g), colourByte(c.b), colourByte(c.a)};
   SDL_FRect r{x, y, w, h};
   if (snap) {
     float rx = std::round(x), ry = std::round(y);
     r = {rx, ry, std::round(x + w) - rx, std::round(y + h) - ry};
+    if (blend && surface && blends) {
+      SDL_Rect whole{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)}, area;
+      if (!SDL_IntersectRect(&whole, &clip, &area)) return;
+      SDL_RenderFlush(sdl);  // what is queued lies below
+      if (blends->fill(surface, area, colour)) return;
+    }
   }
+  SDL_SetRenderDrawBlendMode(sdl, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, colour.a);
   SDL_RenderFillRectF(sdl, &r);
 }
 
