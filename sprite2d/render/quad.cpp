@@ -144,9 +144,9 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
   if (q.angle == 0 && flip == 0) {
     int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     if (copies && snap && (w != src.w || h != src.h)) {
-      if (SDL_Texture* copy = copies->get(sdl, q.texture, src, w, h)) {
-        applyLook(copy, q.color, q.opaque);
-        SDL_RenderCopyF(sdl, copy, nullptr, &dst);
+      if (ScaledCopies::Stretched copy = copies->get(sdl, q.texture, src, w, h); copy.texture) {
+        applyLook(copy.texture, q.color, q.opaque);
+        SDL_RenderCopyF(sdl, copy.texture, &copy.source, &dst);
         return;
       }
     }
