@@ -5,6 +5,10 @@
 
 namespace s2d {
 
+namespace {
+std::size_t size(int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; }
+}  // namespace
+
 std::size_t ScaledCopies::Hash::operator()(const Key& k) const {
   std::size_t h = std::hash<const void*>()(k.source) ^ k.stamp;
   for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<std::size_t>(v);
@@ -13,6 +17,7 @@ std::size_t ScaledCopies::Hash::operator()(const Key& k) const {
 
 ScaledCopies::~ScaledCopies() {
   for (auto& [key, c] : copies_) drop(c);
+  drop(scratch_);
 }
 
 SDL_Texture* ScaledCopies::make(SDL_Renderer* sdl, int w, int h) {
@@ -46,7 +51,7 @@ bool ScaledCopies::stretch(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect sou
 void ScaledCopies::drop(Copy& c) {
   if (!c.texture) return;
   SDL_DestroyTexture(c.texture);
-  bytes_ -= static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+  bytes_ -= size(c.w, c.h);
   c.texture = nullptr;
 }
 
@@ -61,14 +66,22 @@ ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* textur
     SDL_SetTextureUserData(texture, reinterpret_cast<void*>(stamp));
   }
   const SDL_Rect part{0, 0, w, h};
-  auto size = [](int cw, int ch) { return static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch) * 4; };
-  Copy& held = copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, w, h},
-                                   Copy{nullptr, w, h, 0, false}).first->second;
-  if (!held.used) ++held.frames, held.used = true;
+  auto seen = [](Copy& c) -> Copy& {
+    if (!c.used) ++c.frames, c.used = true;  // frames running, not draws
+    return c;
+  };
+  Copy& held = seen(copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, w, h},
+                                        Copy{nullptr, w, h, 0, false}).first->second);
   if (held.texture) return {held.texture, part};
-  // A size that holds gets its own copy; one that comes and goes with a
-  // pulse is not worth one.
-  if (held.frames >= kHold && bytes_ + size(w, h) <= budget_) {
+  // The piece at any size: drawn for more frames running than at this size,
+  // it is moving (a tween, a pulse).
+  Copy& piece = seen(copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, 0, 0},
+                                         Copy{nullptr, 0, 0, 0, false}).first->second);
+  bool moving = piece.frames > held.frames;
+  // A size that holds gets its own copy: on its second frame for a piece
+  // that stands still, after a few for one that moves, whose sizes mostly
+  // come and go.
+  if (held.frames >= (moving ? kHold : 2) && bytes_ + size(w, h) <= budget_) {
     if (SDL_Texture* copy = make(sdl, w, h)) {
       if (stretch(sdl, texture, source, copy, w, h)) {
         held.texture = copy;
@@ -79,19 +92,20 @@ ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* textur
       SDL_DestroyTexture(copy);
     }
   }
-  Copy& scratch = copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, 0, 0},
-                                      Copy{nullptr, 0, 0, 0, false}).first->second;
+  // A moving piece is stretched into the scratch, which every such piece
+  // shares in turn (switching targets lands what was drawn from it before);
+  // anything else is stretched by SDL as before.
+  if (!moving) return {};
+  Copy& scratch = scratch_;
   scratch.used = true;
+  scratchNeed_ = std::max(scratchNeed_, size(w, h));
   if (!scratch.texture || scratch.w < w || scratch.h < h) {
-    // Grown with room to spare, so a piece growing in a tween is not given a
-    // new texture every frame.
-    int sw = scratch.texture ? std::max(w, scratch.w + scratch.w / 4) : w;
-    int sh = scratch.texture ? std::max(h, scratch.h + scratch.h / 4) : h;
+    int sw = std::max(w, scratch.w), sh = std::max(h, scratch.h);
     std::size_t had = scratch.texture ? size(scratch.w, scratch.h) : 0;
     if (bytes_ - had + size(sw, sh) > budget_) return {};
+    drop(scratch);
     SDL_Texture* grown = make(sdl, sw, sh);
     if (!grown) return {};
-    drop(scratch);
     scratch = {grown, sw, sh, 0, true};
     bytes_ += size(sw, sh);
   }
@@ -100,6 +114,11 @@ ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* textur
 }
 
 void ScaledCopies::endFrame() {
+  // Unused, or grown for a piece that has since been copied or gone: the
+  // next piece not held yet makes one its own size.
+  if (!scratch_.used || size(scratch_.w, scratch_.h) > 2 * scratchNeed_) drop(scratch_);
+  scratch_.used = false;
+  scratchNeed_ = 0;
   for (auto it = copies_.begin(); it != copies_.end();) {
     Copy& c = it->second;
     if (c.used) {

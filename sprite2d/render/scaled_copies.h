@@ -3,7 +3,7 @@
 // the software renderer. A scaled blended copy there stretches into a
 // scratch surface every frame before it blends; a UI piece drawn at the same
 // size frame after frame keeps its stretched copy and only blends 1:1, and a
-// piece that keeps changing size is stretched into a texture of its own
+// piece that keeps changing size is stretched into one kept scratch texture
 // instead of a new scratch surface each frame.
 #include <SDL.h>
 
@@ -27,11 +27,12 @@ class ScaledCopies {
   };
 
   /// `source` of `texture` stretched (linear) to w x h, straight alpha, to be
-  /// drawn 1:1. Once a size has held for a few frames running the piece keeps
-  /// a copy at that size; until then (a piece in a tween or a pulse, a new
-  /// size every frame or two) it is stretched again each frame into a scratch
-  /// texture the piece keeps, so no frame allocates. Empty when it cannot be
-  /// made or would overrun the budget.
+  /// drawn 1:1. A piece that stands still keeps a copy from the second frame
+  /// at a size. One that moves (a tween, a pulse: a new size every frame or
+  /// two) is stretched again each frame into a kept scratch texture, so no
+  /// frame allocates, and copied only once a size has held for kHold frames.
+  /// Empty (draw scaled as before) in a piece's first frame at a size, unless
+  /// it moves, or when a texture cannot be made or would overrun the budget.
   Stretched get(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, int w, int h);
   /// Drops the copies and scratches no draw asked for since the last call.
   void endFrame();
@@ -40,13 +41,13 @@ class ScaledCopies {
   /// Copies made at a held size so far.
   int made() const { return made_; }
 
-  static constexpr int kHold = 4;  ///< frames a size holds before it is copied
+  static constexpr int kHold = 4;  ///< frames a moving piece's size holds before it is copied
 
  private:
   struct Key {
     SDL_Texture* source;
     std::uintptr_t stamp;  // tells a texture from a later one at the same address
-    int x, y, sw, sh, w, h;  // w, h: 0 for the piece's scratch
+    int x, y, sw, sh, w, h;  // w, h: 0 for the piece at any size
     bool operator==(const Key&) const = default;
   };
   struct Hash {
@@ -66,6 +67,8 @@ class ScaledCopies {
   std::uintptr_t nextStamp_ = 1;
   int made_ = 0;
   std::unordered_map<Key, Copy, Hash> copies_;
+  Copy scratch_{nullptr, 0, 0, 0, false};
+  std::size_t scratchNeed_ = 0;  // bytes of the largest piece stretched into it this frame
 };
 
 }  // namespace s2d
