@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "sprite2d/render/blend_fill.h"
+#include "render_fixture.h"
 #include "sprite2d/render/quad.h"
+#include "sprite2d/render/renderer.h"
 
 namespace {
 
@@ -95,6 +97,55 @@ TEST(BlendFill, PainterBlendsOverWhatIsQueuedWithinItsClip) {
   EXPECT_TRUE(bySdl.bytes() == direct.bytes());
   EXPECT_EQ(direct.bytes()[0], before.bytes()[0]) << "outside the clip";
   EXPECT_NE(direct.bytes()[(40 * 120 + 60) * 4], before.bytes()[(40 * 120 + 60) * 4]) << "inside the clip";
+}
+
+}  // namespace
+
+namespace {
+
+using render_test::RenderTest;
+
+// A window's software renderer blends into the window's own surface (no
+// alpha channel there): the frame it shows is the screenshot's, pixel for pixel.
+TEST_F(RenderTest, AWindowShowsTheSameShadedFrameAsTheScreenshot) {
+  load(R"({"objects": [
+    {"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"name": "Sky", "position": [0, 1.7, 5], "components": [{"type": "Sprite", "collection": "pool", "frame": "sky"}]},
+    {"name": "Sun", "position": [3.4, 2.3, 4], "components": [{"type": "Sprite", "collection": "pool", "frame": "sun"}]},
+    {"name": "Panel", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Shade", "components": [{"type": "RectTransform", "size": [960, 640]},
+                                       {"type": "Image", "color": [0.02, 0.1, 0.2, 0.55]}]},
+      {"name": "Card", "components": [{"type": "RectTransform", "size": [640, 440]},
+                                      {"type": "Image", "collection": "ui", "frame": "panel"}]},
+      {"name": "Badge", "position": [100, 30], "components": [{"type": "RectTransform", "size": [41, 23]},
+                                                             {"type": "Image", "color": [1, 0.54, 0, 0.7]}]}]}]})");
+  frames(1);
+  const SDL_Surface* shot = draw().pixels();
+  SDL_Window* window = SDL_CreateWindow("w", 0, 0, 960, 640, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_NE(sdl, nullptr) << SDL_GetError();
+  {
+    s2d::Renderer renderer(sdl, true);
+    renderer.draw(e());
+    SDL_RenderFlush(sdl);
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    ASSERT_NE(shown, nullptr);
+    int off = 0;
+    for (int y = 0; y < 640; ++y)
+      for (int x = 0; x < 960; ++x) {
+        Uint8 r, g, b, a, sr, sg, sb, sa;
+        auto at = [x, y](const SDL_Surface* s) {
+          return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+        };
+        SDL_GetRGBA(at(shown), shown->format, &r, &g, &b, &a);
+        SDL_GetRGBA(at(shot), shot->format, &sr, &sg, &sb, &sa);
+        off += r != sr || g != sg || b != sb;
+      }
+    EXPECT_EQ(off, 0) << "pixels unlike the screenshot, in " << SDL_GetPixelFormatName(shown->format->format);
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_DestroyWindow(window);
 }
 
 }  // namespace
