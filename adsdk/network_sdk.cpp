@@ -1,7 +1,5 @@
 #include "adsdk/network_sdk.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/net/url.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image_decode.h"
 #include "engine/ui/texture.h"
 
 namespace adsdk {
@@ -336,14 +335,10 @@ std::shared_ptr<eng::Texture> decodeCreative(const std::string& bytes, int maxSi
              std::to_string(maxSide) + " a side)";
     return nullptr;
   }
-  SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-  if (!s) {
-    *error = std::string("broken PNG image: ") + IMG_GetError();
-    return nullptr;
-  }
-  auto texture = eng::Texture::fromSurface(s);
-  SDL_FreeSurface(s);
-  if (!texture) *error = "image could not be converted";
+  auto texture = eng::decodeImage(bytes, maxSide, error);
+  // Creatives are PNG only, so the engine's broken image is a broken PNG here.
+  constexpr std::string_view kBroken = "broken image";
+  if (!texture && error->starts_with(kBroken)) error->replace(0, kBroken.size(), "broken PNG image");
   return texture;
 }
 

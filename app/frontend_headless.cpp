@@ -2,6 +2,7 @@
 // drawing only when a screenshot asks for it, into an off-screen frame.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/frontend.h"
@@ -32,20 +33,22 @@ class HeadlessFrontEnd : public FrontEnd {
   // Headless frames run as fast as the logic allows, far ahead of a server
   // answering in real time. While a request is out, frames keep to 1/60 s of
   // real time, so a script sees answers after the game time a window would.
+  // The first frame waits for nothing: there is no frame before it to keep
+  // apart from (requests made while the scene loads used to hold it back).
   void paceWhileWaitingForTheNetwork(eng::Engine& engine) {
     using Clock = std::chrono::steady_clock;
     auto now = Clock::now();
-    if (engine.http().inFlight() == 0) {
+    if (!last_ || engine.http().inFlight() == 0) {
       last_ = now;
       return;
     }
-    auto due = last_ + std::chrono::microseconds(16667);
+    auto due = *last_ + std::chrono::microseconds(16667);
     if (due > now) std::this_thread::sleep_until(due);
     last_ = std::max(due, now);
   }
 
   std::unique_ptr<s2d::Offscreen> frame_;  // made on the first screenshot
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> last_;  // when the last frame began
 };
 
 }  // namespace

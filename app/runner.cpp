@@ -166,6 +166,8 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
 
   eng::Engine engine(config);
   engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
+  // The first scene is read while the window opens.
+  engine.prefetchScene(opts.scene);
   registerAllTypes(engine.registry());
   int count = 0;
   const char* const* scenes = buildScenes(&count);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
+#include <system_error>
 #include <sstream>
 #include <unordered_set>
 
@@ -644,15 +646,55 @@ std::optional<fs::path> Engine::findSceneFile(std::string_view name) const {
   return std::nullopt;
 }
 
+namespace {
+
+// A scene file's JSON, or why there is none.
+nlohmann::json readSceneFile(const fs::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    *error = file.string() + ": can't be read";
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded()) *error = file.string() + ": not valid JSON";
+  return doc;
+}
+
+}  // namespace
+
+struct Engine::Prefetched {
+  std::string name;
+  fs::path file;
+  std::future<nlohmann::json> doc;
+};
+
+void Engine::prefetchScene(std::string_view name) {
+  auto file = findSceneFile(name);
+  if (!file) return;
+  auto p = std::make_shared<Prefetched>();
+  p->name = std::string(name);
+  p->file = *file;
+  try {
+    p->doc = std::async(std::launch::async, [file = *file] {
+      std::string ignored;  // loadSceneNow reads it again and says what is wrong
+      return readSceneFile(file, &ignored);
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread to spare: read when loaded
+  }
+  prefetched_ = std::move(p);
+}
+
 void Engine::loadSceneNow(std::string_view name) {
   auto file = findSceneFile(name);
   if (!file) throw SceneError("No scene named '" + std::string(name) + "'");
-  std::ifstream in(*file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) throw SceneError(file->string() + ": can't be read");
-  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) throw SceneError(file->string() + ": not valid JSON");
+  std::string error;
+  nlohmann::json doc(nlohmann::json::value_t::discarded);
+  if (auto p = std::move(prefetched_); p && p->name == name && p->file == *file) doc = p->doc.get();
+  if (doc.is_discarded()) doc = readSceneFile(*file, &error);
+  if (doc.is_discarded()) throw SceneError(error);
   loadSceneFromJson(name, doc, file->string());
 }
 

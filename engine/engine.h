@@ -137,6 +137,10 @@ class Engine {
   void loadScene(int buildIndex);
   /// Loads at once, replacing the current scene; throws SceneError.
   void loadSceneNow(std::string_view name);
+  /// Reads and parses scene `name` on a worker, so a loadSceneNow of it soon
+  /// after (the first scene, while the window opens) finds it ready. What
+  /// fails there is left to loadSceneNow to report.
+  void prefetchScene(std::string_view name);
   /// Parses a scene from JSON text without touching the running scene's
   /// objects until it is valid; used by loadSceneNow and by tests.
   void loadSceneFromJson(std::string_view sceneName, const nlohmann::json& doc, const std::string& fileLabel);
@@ -283,6 +287,8 @@ class Engine {
   std::vector<std::string> buildList_;
   std::string sceneName_;
   std::optional<std::string> pendingScene_;
+  struct Prefetched;
+  std::shared_ptr<Prefetched> prefetched_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unordered_map<uint32_t, GameObject*> byId_;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/worker_library.h"
+
 namespace eng {
 
 namespace {
@@ -61,11 +63,23 @@ std::optional<ImageSize> gifSize(std::string_view b) {
   return ImageSize{static_cast<int>(w), static_cast<int>(h)};
 }
 
+// SDL2_image (libpng, libjpeg, libtiff, libwebp, ... behind it) is opened on
+// a worker rather than linked: it would cost every start milliseconds before
+// main, and downloaded images come a round trip after the game's start.
+decltype(&IMG_Load_RW) loadImage = nullptr;  // read only once imageLibrary().ready()
+
+WorkerLibrary& imageLibrary() {
+  static WorkerLibrary library("libSDL2_image-2.0.so.0", [](WorkerLibrary& l) { l.symbol("IMG_Load_RW", loadImage); });
+  return library;
+}
+
 struct FreeSurface {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
 }  // namespace
+
+void startImageDecoder() { imageLibrary().start(); }
 
 std::optional<ImageSize> peekImageSize(std::string_view bytes) {
   if (auto s = pngSize(bytes)) return s;
@@ -83,9 +97,14 @@ std::shared_ptr<Texture> decodeImage(std::string_view bytes, int maxSide, std::s
   if (size->width > maxSide || size->height > maxSide)
     return fail(std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels is over " +
                 std::to_string(maxSide) + " x " + std::to_string(maxSide));
+  if (!imageLibrary().ready()) {
+    // The details once; every image after that fails plainly.
+    if (imageLibrary().firstToReport()) return fail("image library missing (" + imageLibrary().problem() + ")");
+    return fail("image library missing");
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  std::unique_ptr<SDL_Surface, FreeSurface> surface(rw ? IMG_Load_RW(rw, 1) : nullptr);
-  if (!surface) return fail(std::string("broken image: ") + IMG_GetError());
+  std::unique_ptr<SDL_Surface, FreeSurface> surface(rw ? loadImage(rw, 1) : nullptr);
+  if (!surface) return fail(std::string("broken image: ") + SDL_GetError());
   // The header may lie about the size; the decoded picture is what counts.
   if (surface->w != size->width || surface->h != size->height) return fail("broken image: its header gives another size");
   std::shared_ptr<Texture> texture = Texture::fromSurface(surface.get());

@@ -16,6 +16,10 @@ struct ImageSize {
   int height = 0;
 };
 
+/// Starts loading the image decoder on a worker, so the first decodeImage
+/// finds it in. decodeImage starts it too, and waits for it.
+void startImageDecoder();
+
 /// Width and height from a PNG, JPEG or GIF header; nullopt for anything else.
 std::optional<ImageSize> peekImageSize(std::string_view bytes);
 

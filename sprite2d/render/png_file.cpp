@@ -28,7 +28,9 @@ void chunk(std::vector<unsigned char>& out, const char* type, const unsigned cha
 
 // One band of PNG rows: RGBA bytes behind a filter byte of 0, raw-deflated.
 // Every band but the last ends on a byte boundary (sync flush), so the bands
-// join into one deflate stream.
+// join into one deflate stream. Rows go in one at a time and the output grows
+// as it comes, so a band touches little fresh memory: on a cold start, page
+// faults in big scratch buffers cost more than the compression.
 struct Band {
   std::vector<unsigned char> packed;
   uLong adler = 1;
@@ -38,31 +40,47 @@ struct Band {
 
 void packBand(const SDL_Surface* s, int y0, int y1, bool last, Band& band) {
   const int w = s->w;
-  std::vector<unsigned char> raw(static_cast<size_t>(y1 - y0) * (1 + static_cast<size_t>(w) * 4));
-  unsigned char* o = raw.data();
-  for (int y = y0; y < y1; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+  std::vector<unsigned char> row(1 + static_cast<size_t>(w) * 4);
+  z_stream z{};
+  // A 8 KB window and a small hash: frames are flat colour, and a smaller
+  // state means fewer fresh pages.
+  if (deflateInit2(&z, 1, Z_DEFLATED, -13, 6, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  constexpr size_t kChunk = 32 * 1024;
+  size_t used = 0;
+  auto pump = [&](int flush) {
+    int rc = Z_OK;
+    do {
+      if (band.packed.size() - used < kChunk) band.packed.resize(used + kChunk);
+      z.next_out = band.packed.data() + used;
+      z.avail_out = static_cast<uInt>(band.packed.size() - used);
+      rc = deflate(&z, flush);
+      used = band.packed.size() - z.avail_out;
+    } while (rc == Z_OK && z.avail_out == 0);
+    return rc;
+  };
+  int rc = Z_OK;
+  for (int y = y0; y < y1 && rc == Z_OK; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+    unsigned char* o = row.data();
     *o++ = 0;
     for (int x = 0; x < w; ++x) {
-      uint32_t p = row[x];
+      uint32_t p = src[x];
       *o++ = static_cast<unsigned char>(p >> 16);
       *o++ = static_cast<unsigned char>(p >> 8);
       *o++ = static_cast<unsigned char>(p);
       *o++ = static_cast<unsigned char>(p >> 24);
     }
+    band.adler = adler32(band.adler, row.data(), static_cast<uInt>(row.size()));
+    band.rawSize += row.size();
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    rc = pump(Z_NO_FLUSH);
   }
-  band.rawSize = raw.size();
-  band.adler = adler32(1, raw.data(), static_cast<uInt>(raw.size()));
-  z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  band.packed.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
-  z.next_in = raw.data();
-  z.avail_in = static_cast<uInt>(raw.size());
-  z.next_out = band.packed.data();
-  z.avail_out = static_cast<uInt>(band.packed.size());
-  int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  band.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-  band.packed.resize(z.total_out);
+  if (rc == Z_OK) {
+    rc = pump(last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = last ? rc == Z_STREAM_END : rc == Z_OK;
+  }
+  band.packed.resize(used);
   deflateEnd(&z);
 }
 
@@ -73,8 +91,9 @@ bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::stri
     *error = "writePng wants an ARGB8888 surface";
     return false;
   }
-  // Bands compress side by side: one frame would take 20 to 40 ms on one core.
-  const int bands = std::clamp(s->h / 64, 1, 8);
+  // Bands compress side by side: one frame takes about 5 ms on one core.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int bands = std::clamp(s->h / 64, 1, static_cast<int>(std::min(cores, 4u)));
   std::vector<Band> packed(static_cast<size_t>(bands));
   std::vector<std::thread> threads;
   for (int b = 0; b < bands; ++b) {
@@ -89,7 +108,7 @@ bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::stri
   }
   for (std::thread& t : threads) t.join();
 
-  std::vector<unsigned char> idat = {0x78, 0x01};  // zlib header: deflate, 32 KB window, fastest
+  std::vector<unsigned char> idat = {0x58, 0x09};  // zlib header: deflate, 8 KB window, fastest
   uLong adler = 1;
   for (const Band& band : packed) {
     if (!band.ok) {

@@ -23,7 +23,7 @@ Renderer::Renderer(SDL_Renderer* sdl, bool software, SDL_Surface* surface)
       software_(software),
       surface_(surface),
       atlases_(sdl, eng::cookedDir() / "art", software),
-      texts_(sdl, software),
+      texts_(sdl, software, eng::cookedDir() / "texts.bin"),
       textures_(sdl, software) {
   setOutputSize(960, 640);
 }
@@ -44,7 +44,7 @@ void Renderer::report(const std::string& key, const std::string& line) {
 }
 
 float Renderer::pixelsPerUnit(const eng::Camera& camera) const {
-  return eng::kScreenHeight / (2 * camera.orthographicSize) * box_.scale;
+  return s2d::pixelsPerUnit(camera.orthographicSize, box_.scale);
 }
 
 Renderer::Placement Renderer::place(const eng::GameObject& object, const eng::Camera& camera) const {
@@ -63,9 +63,12 @@ Renderer::Placement Renderer::place(const eng::GameObject& object, const eng::Ca
   return p;
 }
 
-void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui) {
+void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui,
+                                const eng::Camera* camera) {
   AtlasCache::Wanted frames;
-  bool text = false;
+  // A text the build did not cook needs SDL2_ttf and the font: both load while the art decodes.
+  bool live = false;
+  auto reportLine = [this](const std::string& l) { report(l); };
   for (const Drawable& d : world) {
     if (d.kind == Drawable::Kind::Sprite) {
       auto* s = static_cast<const Sprite*>(d.behaviour);
@@ -75,8 +78,9 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
       const std::string* last = nullptr;  // a system mostly repeats one frame
       for (const eng::Particle& p : ps->particles())
         if (const std::string& f = ps->frameOf(p); &f != last) frames.emplace_back(&ps->collection, last = &f);
-    } else {
-      text = text || !static_cast<const TextMesh*>(d.behaviour)->text.empty();
+    } else if (auto* t = static_cast<const TextMesh*>(d.behaviour); !live && t->color.a > 0.002f) {
+      live = !texts_.isCooked(t->text, meshTextPixels(t->size, pixelsPerUnit(*camera)), t->color, t->outline,
+                              reportLine);
     }
   }
   for (const eng::ui::Placed& p : ui) {
@@ -85,12 +89,12 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
     } else if (auto* slider = dynamic_cast<const eng::ui::Slider*>(p.graphic); slider && !slider->collection.empty()) {
       for (const std::string* f : {&slider->backgroundFrame, &slider->fillFrame})
         if (!f->empty()) frames.emplace_back(&slider->collection, f);
-    } else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic)) {
-      text = text || !t->text.empty();
+    } else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic); t && !live) {
+      live = !texts_.isCooked(t->text, uiTextPixels(t->fontSize, p.scale.y, box_.scale), uiColor(p), t->outline,
+                              reportLine);
     }
   }
-  // The font lookup runs while the art decodes.
-  if (text) texts_.lookUpFont();
+  if (live) texts_.lookUpFont();
   atlases_.require(frames, scale_, atlasReport());
 }
 
@@ -144,7 +148,7 @@ void Renderer::draw(eng::Engine& engine) {
     report("Renderer: scene '" + engine.sceneName() + "' has no camera: only its UI is drawn");
   std::vector<eng::ui::Placed> ui;
   if (auto* uiSystem = engine.findSystem<eng::ui::UiSystem>()) ui = uiSystem->layout();
-  loadWhatIsNeeded(world, ui);
+  loadWhatIsNeeded(world, ui, camera);
 
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
   SDL_RenderSetClipRect(sdl_, nullptr);
@@ -213,7 +217,7 @@ void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
 void Renderer::drawText(const TextMesh& t, const eng::Camera& camera) {
   if (t.text.empty() || t.color.a <= 0.002f) return;
   float ppu = pixelsPerUnit(camera);
-  int px = static_cast<int>(std::lround(t.size * ppu));
+  int px = meshTextPixels(t.size, ppu);
   const TextCache::Entry* e = texts_.get(t.text, px, t.color, t.outline, [this](const std::string& l) { report(l); });
   if (!e) return;
   Placement p = place(t.object(), camera);

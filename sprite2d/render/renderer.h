@@ -53,7 +53,10 @@ class Renderer {
   Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled}; }
   /// Art frames with textures so far.
   size_t framesLoaded() const { return atlases_.loadedCount(); }
+  /// Scaled copies made so far.
   int copiesMade() const { return copies_.made(); }
+  /// The texts drawn lately and how many were rendered live, not cooked.
+  const TextCache& texts() const { return texts_; }
 
  private:
   struct Placement {
@@ -65,7 +68,10 @@ class Renderer {
   float pixelsPerUnit(const eng::Camera& camera) const;
   void report(const std::string& line);
   void report(const std::string& key, const std::string& line);
-  void loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui);
+  void loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui,
+                        const eng::Camera* camera);
+  /// A UI element's colour as drawn (a held button is darker).
+  static eng::Color uiColor(const eng::ui::Placed& element);
   AtlasCache::Report atlasReport();
   /// A frame to draw, or nullptr with the reason reported once.
   /// The software renderer's surface when this frame may blend into it directly.

@@ -21,6 +21,12 @@ eng::Color times(eng::Color a, eng::Color b) { return {a.r * b.r, a.g * b.g, a.b
 
 }  // namespace
 
+eng::Color Renderer::uiColor(const eng::ui::Placed& e) {
+  // A held button shows it is pressed.
+  const eng::ui::Button* button = e.object->get<eng::ui::Button>();
+  return tinted(e.graphic->color, button && button->held() ? 0.82f : 1.0f);
+}
+
 void Renderer::drawUi(const eng::ui::Placed& e) {
   if (!e.graphic) return;  // a bare button draws nothing
   eng::Rect r = e.rect;
@@ -30,9 +36,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
         std::fabs(r.h) * box_.scale,
         r.w < 0,
         r.h < 0};
-  // A held button shows it is pressed.
-  const eng::ui::Button* button = e.object->get<eng::ui::Button>();
-  eng::Color color = tinted(e.graphic->color, button && button->held() ? 0.82f : 1.0f);
+  eng::Color color = uiColor(e);
 
   // A texture or sheet frame stretched over the box, or over its left `part`.
   auto stretch = [&](SDL_Texture* texture, SDL_Rect source, bool opaque, float part) {
@@ -67,7 +71,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
     if (SDL_Texture* t = textures_.get(raw->texture))
       stretch(t, SDL_Rect{0, 0, raw->texture->width(), raw->texture->height()}, raw->texture->opaque(), 1);
   } else if (auto* text = dynamic_cast<const eng::ui::Text*>(e.graphic)) {
-    int px = static_cast<int>(std::lround(text->fontSize * std::fabs(e.scale.y) * box_.scale));
+    int px = uiTextPixels(text->fontSize, e.scale.y, box_.scale);
     const TextCache::Entry* t =
         texts_.get(text->text, px, color, text->outline, [this](const std::string& l) { report(l); });
     if (!t) return;

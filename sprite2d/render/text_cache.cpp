@@ -1,121 +1,143 @@
 #include "sprite2d/render/text_cache.h"
 
-#include <SDL_ttf.h>
-
-#include <algorithm>
-#include <cmath>
+#include <vector>
 
 #include "sprite2d/render/font_file.h"
-#include "sprite2d/render/quad.h"
 
 namespace s2d {
 
 namespace {
 
 constexpr uint64_t kKeepFrames = 120;  // about two seconds at 60 fps
-constexpr int kMaxPixels = 512;
-
-SDL_Color sdlColor(eng::Color c, bool alpha) {
-  return {colourByte(c.r), colourByte(c.g), colourByte(c.b), alpha ? colourByte(c.a) : Uint8(255)};
-}
-
-SDL_Surface* renderLine(TTF_Font* f, const std::string& text, SDL_Color c) {
-  // Wrapped rendering with no width breaks only at new lines.
-  return text.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(f, text.c_str(), c)
-                                              : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, 0);
-}
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, bool nearest) : renderer_(renderer), nearest_(nearest) {}
+TextCache::TextCache(SDL_Renderer* renderer, bool nearest, std::filesystem::path cooked, Library library)
+    : renderer_(renderer), nearest_(nearest), cookedFile_(std::move(cooked)), library_(library) {}
 
 TextCache::~TextCache() {
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   if (lookup_.valid()) lookup_.wait();
+  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
 }
 
 void TextCache::lookUpFont() {
   if (resolved_ || lookup_.valid()) return;
-  lookup_ = std::async(std::launch::async, [] {
-    std::string note;
-    std::string path = findFontFile(&note);
-    return std::make_pair(path, note);
+  lookup_ = std::async(std::launch::async, [library = library_] {
+    Lookup l;
+    l.path = findFontFile(&l.note);
+    if (!l.path.empty()) l.ttf = library(&l.libraryError);
+    return l;
   });
 }
 
-TTF_Font* TextCache::font(int px, int outline, const std::function<void(const std::string&)>& report) {
-  if (!resolved_) {
-    lookUpFont();
-    auto [path, note] = lookup_.get();
-    resolved_ = true;
-    fontPath_ = path;
-    if (!note.empty()) report("Text: " + note);
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-      report(std::string("Text: SDL_ttf does not start: ") + TTF_GetError());
-      fontPath_.clear();
+void TextCache::resolve(const Report& report) {
+  if (resolved_) return;
+  lookUpFont();
+  found_ = lookup_.get();
+  resolved_ = true;
+  if (!found_.note.empty()) report("Text: " + found_.note);
+  if (found_.path.empty()) return;
+  if (!found_.ttf) {
+    report("Text: " + found_.libraryError + ": texts that were not cooked are not drawn");
+    return;
+  }
+  fonts_ = std::make_unique<FontSet>(*found_.ttf, found_.path);
+}
+
+const textfile::Text* TextCache::cookedText(const std::string& key, const Report& report) {
+  if (cookedState_ == Cooked::Unread) {
+    std::string error;
+    bool loaded = !cookedFile_.empty() && cooked_.load(cookedFile_, &error);
+    if (!error.empty()) report("Text: " + error + ": texts are drawn live");
+    cookedState_ = loaded && !cooked_.empty() ? Cooked::Unchecked : Cooked::Unusable;
+  }
+  if (cookedState_ == Cooked::Unchecked) {
+    // The game's font without fontconfig when Debian's Comfortaa is there
+    // (see findFontFile); otherwise wait for the lookup to know.
+    FontStamp now;
+    std::string picked = kComfortaaBold;
+    if (!stampFontFile(picked, now)) {
+      resolve(report);
+      picked = found_.path;
+      if (!stampFontFile(picked, now)) now = {};
+    }
+    const textfile::Contents& c = cooked_.contents();
+    if (picked == c.fontPath && now == c.font) {
+      cookedState_ = Cooked::Usable;
+    } else {
+      report("Text: " + cookedFile_.string() + " was cooked with " +
+             (picked == c.fontPath ? "another version of " + c.fontPath
+                                   : c.fontPath + ", the game's font is " + (picked.empty() ? "none" : picked)) +
+             ": texts are drawn live");
+      cookedState_ = Cooked::Unusable;
+      cooked_.clear();
     }
   }
-  if (fontPath_.empty()) return nullptr;
-  auto key = std::make_pair(px, outline);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), px);
-  if (!f) {
-    report("Text: can't open " + fontPath_ + ": " + TTF_GetError());
-    fontPath_.clear();
+  return cookedState_ == Cooked::Usable ? cooked_.find(key) : nullptr;
+}
+
+bool TextCache::isCooked(const std::string& text, int px, eng::Color fill, eng::Color outline,
+                         const Report& report) {
+  TextStyle style = textStyle(px, fill, outline);
+  if (text.empty() || style.px == 0) return true;  // nothing to draw
+  std::string key = textKey(text, style);
+  return entries_.count(key) > 0 || cookedText(key, report) != nullptr;
+}
+
+SDL_Texture* TextCache::unpack(const textfile::Text& text, const Report& report) {
+  std::vector<unsigned char> pixels(size_t{text.width} * text.height * 4);
+  std::string why;
+  if (!textfile::unpack(text, pixels.data(), &why)) {
+    std::string shown(text.key.substr(0, text.key.find('\x1f')));
+    report("Text: " + cookedFile_.string() + ": \"" + shown + "\" is " + why + ": texts are drawn live");
+    cookedState_ = Cooked::Unusable;
+    cooked_.clear();
     return nullptr;
   }
-  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  if (outline > 0) TTF_SetFontOutline(f, outline);
-  fonts_[key] = f;
-  return f;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     static_cast<int>(text.width), static_cast<int>(text.height));
+  if (!t || SDL_UpdateTexture(t, nullptr, pixels.data(), static_cast<int>(text.width * 4)) != 0) {
+    report(std::string("Text: can't make a texture: ") + SDL_GetError());
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  return t;
+}
+
+SDL_Texture* TextCache::render(const std::string& text, const TextStyle& style, int* w, int* h,
+                               const Report& report) {
+  resolve(report);
+  if (!fonts_) return nullptr;  // reported
+  std::string error;
+  SDL_Surface* surface = fonts_->render(text, style, &error);
+  if (!error.empty()) report("Text: " + error);
+  if (!surface) return nullptr;
+  ++renderedLive_;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  *w = surface->w, *h = surface->h;
+  SDL_FreeSurface(surface);
+  if (!t) report(std::string("Text: can't make a texture: ") + SDL_GetError());
+  return t;
 }
 
 const TextCache::Entry* TextCache::get(const std::string& text, int px, eng::Color fill, eng::Color outline,
-                                       const std::function<void(const std::string&)>& report) {
-  if (text.empty() || px <= 0) return nullptr;
-  px = std::min(px, kMaxPixels);
-  SDL_Color fc = sdlColor(fill, false);
-  bool outlined = outline.a > 0.002f;
-  SDL_Color oc = sdlColor(outline, true);
-  std::string key = text;
-  key += '\x1f';
-  key += std::to_string(px);
-  for (Uint8 b : {fc.r, fc.g, fc.b}) key += static_cast<char>(b);
-  if (outlined)
-    for (Uint8 b : {oc.r, oc.g, oc.b, oc.a}) key += static_cast<char>(b);
+                                       const Report& report) {
+  TextStyle style = textStyle(px, fill, outline);
+  if (text.empty() || style.px == 0) return nullptr;
+  std::string key = textKey(text, style);
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
   }
-  TTF_Font* f = font(px, 0, report);
-  if (!f) return nullptr;
-  SDL_Surface* surface = renderLine(f, text, fc);
-  if (surface && outlined) {
-    int thick = std::max(1, px / 14);
-    if (TTF_Font* of = font(px, thick, report)) {
-      if (SDL_Surface* back = renderLine(of, text, oc)) {
-        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
-        SDL_Rect at{thick, thick, surface->w, surface->h};
-        SDL_BlitSurface(surface, nullptr, back, &at);
-        SDL_FreeSurface(surface);
-        surface = back;
-      }
-    }
+  Entry e{nullptr, 0, 0, frame_, false};
+  if (const textfile::Text* c = cookedText(key, report)) {
+    int w = static_cast<int>(c->width), h = static_cast<int>(c->height);
+    if ((e.texture = unpack(*c, report))) e.width = w, e.height = h, e.cooked = true;  // c is gone on failure
   }
-  if (!surface) {
-    report("Text: can't render \"" + text + "\": " + TTF_GetError());
-    return nullptr;
-  }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-  Entry e{t, surface->w, surface->h, frame_};
-  SDL_FreeSurface(surface);
-  if (!t) {
-    report(std::string("Text: can't make a texture: ") + SDL_GetError());
-    return nullptr;
-  }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  if (!e.texture) e.texture = render(text, style, &e.width, &e.height, report);
+  if (!e.texture) return nullptr;
+  SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(e.texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   return &entries_.emplace(std::move(key), e).first->second;
 }
 

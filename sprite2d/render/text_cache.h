@@ -1,55 +1,83 @@
 #pragma once
-// Text rendered with SDL2_ttf into textures, kept by string, pixel size,
-// colour and outline so a text that stays the same costs one copy a frame.
+// Texts as textures, kept by string, pixel size, colour and outline so a text
+// that stays the same costs one copy a frame. A text the build cooked is
+// unpacked from the cooked file; any other is rendered with SDL2_ttf, which is
+// loaded (with the font lookup) on a worker the first time a frame needs it.
 // Entries not drawn for a while are dropped (a running timer makes many).
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
 #include <future>
-#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "engine/math.h"
-
-typedef struct _TTF_Font TTF_Font;
+#include "sprite2d/render/cooked_texts.h"
+#include "sprite2d/render/text_render.h"
 
 namespace s2d {
 
 class TextCache {
  public:
-  TextCache(SDL_Renderer* renderer, bool nearest);
+  using Report = std::function<void(const std::string&)>;
+  using Library = const TtfApi* (*)(std::string* error);
+
+  /// `cooked`: the cooked texts file (none: every text is live). `library`
+  /// opens SDL2_ttf (tests pass one that fails).
+  TextCache(SDL_Renderer* renderer, bool nearest, std::filesystem::path cooked = {}, Library library = ttfLibrary);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
-  /// Starts finding the font file on a worker thread; get() waits for it.
+  /// Starts loading SDL2_ttf and finding the font file on a worker thread;
+  /// a live text waits for it.
   void lookUpFont();
+  /// Whether that text would come from the cooked file (reads the file the first time).
+  bool isCooked(const std::string& text, int pixelSize, eng::Color fill, eng::Color outline, const Report& report);
 
   struct Entry {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
+    bool cooked = false;  ///< unpacked from the cooked file, not rendered here
   };
   /// The texture of that text (white-free colour baked in; alpha is left to
   /// the caller), or nullptr for an empty text or no font. Problems go to `report`.
-  const Entry* get(const std::string& text, int pixelSize, eng::Color fill, eng::Color outline,
-                   const std::function<void(const std::string&)>& report);
+  const Entry* get(const std::string& text, int pixelSize, eng::Color fill, eng::Color outline, const Report& report);
   /// Drops entries that were not used for a while; call once per drawn frame.
   void endFrame();
   size_t size() const { return entries_.size(); }
+  /// Texts rendered with SDL2_ttf so far (for tests and benchmarks).
+  size_t renderedLive() const { return renderedLive_; }
 
  private:
-  TTF_Font* font(int pixelSize, int outline, const std::function<void(const std::string&)>& report);
+  struct Lookup {
+    std::string path, note;
+    const TtfApi* ttf = nullptr;
+    std::string libraryError;
+  };
+  void resolve(const Report& report);
+  const textfile::Text* cookedText(const std::string& key, const Report& report);
+  SDL_Texture* unpack(const textfile::Text& text, const Report& report);
+  SDL_Texture* render(const std::string& text, const TextStyle& style, int* w, int* h, const Report& report);
 
   SDL_Renderer* renderer_;
   bool nearest_;
-  std::future<std::pair<std::string, std::string>> lookup_;  // path, note
+  std::filesystem::path cookedFile_;
+  Library library_;
+  std::future<Lookup> lookup_;
   bool resolved_ = false;
-  std::string fontPath_;
-  std::map<std::pair<int, int>, TTF_Font*> fonts_;  // (pixel size, outline)
+  Lookup found_;
+  std::unique_ptr<FontSet> fonts_;
+
+  enum class Cooked { Unread, Unchecked, Usable, Unusable };
+  Cooked cookedState_ = Cooked::Unread;
+  CookedTexts cooked_;
   std::unordered_map<std::string, Entry> entries_;
   uint64_t frame_ = 0;
+  size_t renderedLive_ = 0;
 };
 
 }  // namespace s2d

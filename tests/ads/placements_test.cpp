@@ -113,7 +113,7 @@ TEST_F(PlacementsTest, OnlyTheFirstRewardedVideoLoadsAndItsRewardNamesTheFirstSc
   frames(50);  // 0.83 s of game time: not yet
   EXPECT_EQ(adRequests("test-rewarded-video"), 0);
   ASSERT_TRUE(untilLogged("RewardedAdLoaded event received"));
-  EXPECT_NE(server.counter().lastQuery("/ads/ad").find("unit=test-rewarded-video"), std::string::npos);
+  EXPECT_EQ(adRequests("test-rewarded-video"), 1);
 
   loadScene("Second", placement("Level"));
   frames(120);

@@ -75,6 +75,32 @@ TEST_F(SceneLoad, UnknownNameIsRefusedAndTheSceneStays) {
   EXPECT_EQ(e().sceneName(), "Runtime_Test");
 }
 
+TEST_F(SceneLoad, APrefetchedSceneLoadsAsReadAndAStaleOrBrokenOneIsReadAgain) {
+  scene("Early", R"({"objects": [{"name": "Ready", "components": [{"type": "Recorder"}]}]})");
+  e().prefetchScene("Early");
+  e().loadSceneNow("Early");
+  EXPECT_NE(e().find("Ready"), nullptr);
+
+  // Loading another name than the one prefetched reads that one.
+  scene("Other", R"({"objects": [{"name": "There", "components": [{"type": "Recorder"}]}]})");
+  e().prefetchScene("Early");
+  e().loadSceneNow("Other");
+  EXPECT_NE(e().find("There"), nullptr);
+
+  // A broken file prefetched is reported by the load, as without a prefetch.
+  scene("Broken", "{ not json");
+  e().prefetchScene("Broken");
+  try {
+    e().loadSceneNow("Broken");
+    FAIL() << "loaded";
+  } catch (const eng::SceneError& err) {
+    EXPECT_NE(std::string(err.what()).find("Broken.json: not valid JSON"), std::string::npos) << err.what();
+  }
+  EXPECT_EQ(e().sceneName(), "Other");
+  e().prefetchScene("Nowhere");  // nothing to read: nothing happens
+  EXPECT_THROW(e().loadSceneNow("Nowhere"), eng::SceneError);
+}
+
 struct BadScene {
   const char* name;
   const char* text;
