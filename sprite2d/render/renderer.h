@@ -73,9 +73,9 @@ class Renderer {
   /// A UI element's colour as drawn (a held button is darker).
   static eng::Color uiColor(const eng::ui::Placed& element);
   AtlasCache::Report atlasReport();
-  /// A frame to draw, or nullptr with the reason reported once.
   /// The software renderer's surface when this frame may blend into it directly.
   SDL_Surface* directSurface() const;
+  /// A frame to draw, or nullptr with the reason reported once.
   const SheetFrame* sheetFrame(const std::string& collection, const std::string& name, const char* who,
                                const std::string& objectName);
 
