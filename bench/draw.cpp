@@ -143,4 +143,23 @@ void BM_FirstGalleryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstGalleryFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The main menu on a first start: both parents' panels up over the menu,
+// whose title keeps pulsing under them. Each frame runs the game one step
+// (not timed) so the pulse moves as it does in a window.
+void BM_DrawMainMenuFirstStart(benchmark::State& state) {
+  Bench b;
+  b.engine.loadSceneNow("Main_Menu");
+  b.frames(120);  // the intro has settled into the pulse
+  if (!b.open(state)) return;
+  b.frame->draw(b.engine);
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.engine.step(1.0 / 60);
+    state.ResumeTiming();
+    b.frame->draw(b.engine);
+  }
+  state.counters["copies_made"] = b.frame->renderer().copiesMade();
+}
+BENCHMARK(BM_DrawMainMenuFirstStart)->Unit(benchmark::kMillisecond)->Iterations(600);
+
 }  // namespace

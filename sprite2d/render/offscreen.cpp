@@ -22,7 +22,7 @@ std::unique_ptr<Offscreen> Offscreen::create(std::string* error) {
 }
 
 Offscreen::Offscreen(SDL_Surface* s, SDL_Renderer* r)
-    : surface_(s), sdl_(r), renderer_(std::make_unique<Renderer>(r, true)) {
+    : surface_(s), sdl_(r), renderer_(std::make_unique<Renderer>(r, true, s)) {
   renderer_->setOutputSize(s->w, s->h);
 }
 

@@ -144,9 +144,9 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
   if (q.angle == 0 && flip == 0) {
     int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     if (copies && snap && (w != src.w || h != src.h)) {
-      if (SDL_Texture* copy = copies->get(sdl, q.texture, src, w, h)) {
-        applyLook(copy, q.color, q.opaque);
-        SDL_RenderCopyF(sdl, copy, nullptr, &dst);
+      if (ScaledCopies::Stretched copy = copies->get(sdl, q.texture, src, w, h); copy.texture) {
+        applyLook(copy.texture, q.color, q.opaque);
+        SDL_RenderCopyF(sdl, copy.texture, &copy.source, &dst);
         return;
       }
     }
@@ -160,13 +160,21 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
 
 void Painter::fill(float x, float y, float w, float h, eng::Color c) {
   if (w <= 0 || h <= 0 || c.a <= 0.002f) return;
-  SDL_SetRenderDrawBlendMode(sdl, c.a >= 0.998f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(sdl, colourByte(c.r), colourByte(c.g), colourByte(c.b), colourByte(c.a));
+  bool blend = c.a < 0.998f;
+  SDL_Color colour{colourByte(c.r), colourByte(c.g), colourByte(c.b), colourByte(c.a)};
   SDL_FRect r{x, y, w, h};
   if (snap) {
     float rx = std::round(x), ry = std::round(y);
     r = {rx, ry, std::round(x + w) - rx, std::round(y + h) - ry};
+    if (blend && surface && blends) {
+      SDL_Rect whole{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)}, area;
+      if (!SDL_IntersectRect(&whole, &clip, &area)) return;
+      SDL_RenderFlush(sdl);  // what is queued lies below
+      if (blends->fill(surface, area, colour)) return;
+    }
   }
+  SDL_SetRenderDrawBlendMode(sdl, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, colour.a);
   SDL_RenderFillRectF(sdl, &r);
 }
 

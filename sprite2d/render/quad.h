@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "engine/math.h"
+#include "sprite2d/render/blend_fill.h"
 #include "sprite2d/render/scaled_copies.h"
 
 namespace s2d {
@@ -30,6 +31,10 @@ struct Painter {
   SDL_Rect clip{};   ///< output area that is drawn; quads wholly outside are skipped
   bool snap = true;  ///< whole-pixel placement (software renderer)
   ScaledCopies* copies = nullptr;  ///< software renderer: unturned scaled quads are drawn from kept copies
+  /// Software renderer: the surface it draws into, where translucent fills
+  /// are blended directly (with `blends`) instead of through SDL.
+  SDL_Surface* surface = nullptr;
+  BlendFill* blends = nullptr;
   int drawn = 0, turned = 0, culled = 0;
 
   void draw(Quad q);

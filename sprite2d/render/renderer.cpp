@@ -18,9 +18,10 @@ namespace {
 constexpr float kLargeOutput = 1.25f;  // above this many output pixels per logical pixel, use the 2x art
 }
 
-Renderer::Renderer(SDL_Renderer* sdl, bool software)
+Renderer::Renderer(SDL_Renderer* sdl, bool software, SDL_Surface* surface)
     : sdl_(sdl),
       software_(software),
+      surface_(surface),
       atlases_(sdl, eng::cookedDir() / "art", software),
       texts_(sdl, software, eng::cookedDir() / "texts.bin"),
       textures_(sdl, software) {
@@ -113,10 +114,29 @@ const SheetFrame* Renderer::sheetFrame(const std::string& collection, const std:
   return f;
 }
 
+SDL_Surface* Renderer::directSurface() const {
+  if (!software_) return nullptr;
+  SDL_Surface* s = surface_;
+  if (!s)
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl_)) s = SDL_GetWindowSurface(window);
+  // Only while SDL draws into it pixel for pixel: its own target, unscaled, unmoved.
+  if (!s || s->w != width_ || s->h != height_ || SDL_GetRenderTarget(sdl_)) return nullptr;
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(sdl_, &sx, &sy);
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(sdl_, &viewport);
+  if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return nullptr;
+  return s;
+}
+
 void Renderer::draw(eng::Engine& engine) {
   engine_ = &engine;
   painter_ = Painter{sdl_, SDL_Rect{0, 0, width_, height_}, software_};
-  if (software_) painter_.copies = &copies_;
+  if (software_) {
+    painter_.copies = &copies_;
+    painter_.surface = directSurface();
+    painter_.blends = &blends_;
+  }
   SDL_Rect view = box_.viewport();
   bool letterboxed = view.x > 0 || view.y > 0 || view.w < width_ || view.h < height_;
 

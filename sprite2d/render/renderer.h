@@ -35,7 +35,8 @@ class TextMesh;
 class Renderer {
  public:
   /// `software`: the software renderer (nearest filtering, whole-pixel placement).
-  Renderer(SDL_Renderer* sdl, bool software);
+  /// `surface`: what a software renderer that is not a window's draws into.
+  Renderer(SDL_Renderer* sdl, bool software, SDL_Surface* surface = nullptr);
 
   /// The output's size in pixels.
   void setOutputSize(int width, int height);
@@ -52,6 +53,8 @@ class Renderer {
   Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled}; }
   /// Art frames with textures so far.
   size_t framesLoaded() const { return atlases_.loadedCount(); }
+  /// Scaled copies made so far.
+  int copiesMade() const { return copies_.made(); }
   /// The texts drawn lately and how many were rendered live, not cooked.
   const TextCache& texts() const { return texts_; }
 
@@ -70,6 +73,8 @@ class Renderer {
   /// A UI element's colour as drawn (a held button is darker).
   static eng::Color uiColor(const eng::ui::Placed& element);
   AtlasCache::Report atlasReport();
+  /// The software renderer's surface when this frame may blend into it directly.
+  SDL_Surface* directSurface() const;
   /// A frame to draw, or nullptr with the reason reported once.
   const SheetFrame* sheetFrame(const std::string& collection, const std::string& name, const char* who,
                                const std::string& objectName);
@@ -81,6 +86,7 @@ class Renderer {
 
   SDL_Renderer* sdl_;
   bool software_;
+  SDL_Surface* surface_;
   int width_ = 960, height_ = 640;
   Letterbox box_;
   int scale_ = 1;
@@ -88,6 +94,7 @@ class Renderer {
   TextCache texts_;
   TextureCache textures_;
   ScaledCopies copies_;
+  BlendFill blends_;
   Painter painter_;
   eng::Engine* engine_ = nullptr;  // during draw()
 };

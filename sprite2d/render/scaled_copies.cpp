@@ -1,8 +1,13 @@
 #include "sprite2d/render/scaled_copies.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace s2d {
+
+namespace {
+std::size_t size(int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; }
+}  // namespace
 
 std::size_t ScaledCopies::Hash::operator()(const Key& k) const {
   std::size_t h = std::hash<const void*>()(k.source) ^ k.stamp;
@@ -11,31 +16,16 @@ std::size_t ScaledCopies::Hash::operator()(const Key& k) const {
 }
 
 ScaledCopies::~ScaledCopies() {
-  for (auto& [key, c] : copies_)
-    if (c.texture) SDL_DestroyTexture(c.texture);
+  for (auto& [key, c] : copies_) drop(c);
+  drop(scratch_);
 }
 
-SDL_Texture* ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, int w, int h) {
-  if (!texture || w <= 0 || h <= 0) return nullptr;
-  // Each source is stamped once through its user data: a texture freed and
-  // another made at the same address carries no stamp, so it never meets the
-  // old one's copies.
-  auto stamp = reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(texture));
-  if (stamp == 0) {
-    stamp = nextStamp_++;
-    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(stamp));
-  }
-  // A piece still growing or shrinking in a tween asks for a new size every
-  // frame: it is only copied once it keeps a size for a second frame.
-  auto [at, fresh] = copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, w, h}, Copy{nullptr, true});
-  if (fresh) return nullptr;
-  Copy* found = &at->second;
-  found->used = true;
-  if (found->texture) return found->texture;
-  std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  if (bytes_ + size > budget_) return nullptr;
-  SDL_Texture* copy = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!copy) return nullptr;
+SDL_Texture* ScaledCopies::make(SDL_Renderer* sdl, int w, int h) {
+  return SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+}
+
+// Into the top-left w x h of `into`, as SDL would stretch it for drawing.
+bool ScaledCopies::stretch(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, SDL_Texture* into, int w, int h) {
   SDL_Texture* target = SDL_GetRenderTarget(sdl);
   Uint8 r, g, b, a;
   SDL_BlendMode blend;
@@ -48,23 +38,87 @@ SDL_Texture* ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect
   SDL_SetTextureAlphaMod(texture, 255);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  bool ok = SDL_SetRenderTarget(sdl, copy) == 0 && SDL_RenderCopy(sdl, texture, &source, nullptr) == 0;
+  SDL_Rect to{0, 0, w, h};
+  bool ok = SDL_SetRenderTarget(sdl, into) == 0 && SDL_RenderCopy(sdl, texture, &source, &to) == 0;
   SDL_SetRenderTarget(sdl, target);
   SDL_SetTextureColorMod(texture, r, g, b);
   SDL_SetTextureAlphaMod(texture, a);
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureScaleMode(texture, scale);
-  if (!ok) {
-    SDL_DestroyTexture(copy);
-    return nullptr;
+  return ok;
+}
+
+void ScaledCopies::drop(Copy& c) {
+  if (!c.texture) return;
+  SDL_DestroyTexture(c.texture);
+  bytes_ -= size(c.w, c.h);
+  c.texture = nullptr;
+}
+
+ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, int w, int h) {
+  if (!texture || w <= 0 || h <= 0) return {};
+  // Each source is stamped once through its user data: a texture freed and
+  // another made at the same address carries no stamp, so it never meets the
+  // old one's copies.
+  auto stamp = reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(texture));
+  if (stamp == 0) {
+    stamp = nextStamp_++;
+    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(stamp));
   }
-  found->texture = copy;
-  bytes_ += size;
-  ++made_;
-  return copy;
+  const SDL_Rect part{0, 0, w, h};
+  auto seen = [](Copy& c) -> Copy& {
+    if (!c.used) ++c.frames, c.used = true;  // frames running, not draws
+    return c;
+  };
+  Copy& held = seen(copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, w, h},
+                                        Copy{nullptr, w, h, 0, false}).first->second);
+  if (held.texture) return {held.texture, part};
+  // The piece at any size: drawn for more frames running than at this size,
+  // it is moving (a tween, a pulse).
+  Copy& piece = seen(copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, 0, 0},
+                                         Copy{nullptr, 0, 0, 0, false}).first->second);
+  bool moving = piece.frames > held.frames;
+  // A size that holds gets its own copy: on its second frame for a piece
+  // that stands still, after a few for one that moves, whose sizes mostly
+  // come and go.
+  if (held.frames >= (moving ? kHold : 2) && bytes_ + size(w, h) <= budget_) {
+    if (SDL_Texture* copy = make(sdl, w, h)) {
+      if (stretch(sdl, texture, source, copy, w, h)) {
+        held.texture = copy;
+        bytes_ += size(w, h);
+        ++made_;
+        return {copy, part};
+      }
+      SDL_DestroyTexture(copy);
+    }
+  }
+  // A moving piece is stretched into the scratch, which every such piece
+  // shares in turn (switching targets lands what was drawn from it before);
+  // anything else is stretched by SDL as before.
+  if (!moving) return {};
+  Copy& scratch = scratch_;
+  scratch.used = true;
+  scratchNeed_ = std::max(scratchNeed_, size(w, h));
+  if (!scratch.texture || scratch.w < w || scratch.h < h) {
+    int sw = std::max(w, scratch.w), sh = std::max(h, scratch.h);
+    std::size_t had = scratch.texture ? size(scratch.w, scratch.h) : 0;
+    if (bytes_ - had + size(sw, sh) > budget_) return {};
+    drop(scratch);
+    SDL_Texture* grown = make(sdl, sw, sh);
+    if (!grown) return {};
+    scratch = {grown, sw, sh, 0, true};
+    bytes_ += size(sw, sh);
+  }
+  if (!stretch(sdl, texture, source, scratch.texture, w, h)) return {};
+  return {scratch.texture, part};
 }
 
 void ScaledCopies::endFrame() {
+  // Unused, or grown for a piece that has since been copied or gone: the
+  // next piece not held yet makes one its own size.
+  if (!scratch_.used || size(scratch_.w, scratch_.h) > 2 * scratchNeed_) drop(scratch_);
+  scratch_.used = false;
+  scratchNeed_ = 0;
   for (auto it = copies_.begin(); it != copies_.end();) {
     Copy& c = it->second;
     if (c.used) {
@@ -72,10 +126,7 @@ void ScaledCopies::endFrame() {
       ++it;
       continue;
     }
-    if (c.texture) {
-      SDL_DestroyTexture(c.texture);
-      bytes_ -= static_cast<std::size_t>(it->first.w) * static_cast<std::size_t>(it->first.h) * 4;
-    }
+    drop(c);
     it = copies_.erase(it);
   }
 }
