@@ -72,7 +72,8 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
   for (const Drawable& d : world) {
     if (d.kind == Drawable::Kind::Sprite) {
       auto* s = static_cast<const Sprite*>(d.behaviour);
-      if (!s->image && !s->collection.empty() && !s->frame.empty()) frames.emplace_back(&s->collection, &s->frame);
+      if (!s->image && !s->collection.empty() && !s->frame.empty() && mayShow(*s, *camera))
+        frames.emplace_back(&s->collection, &s->frame);
     } else if (d.kind == Drawable::Kind::Particles) {
       auto* ps = static_cast<const eng::ParticleSystem*>(d.behaviour);
       const std::string* last = nullptr;  // a system mostly repeats one frame
@@ -96,6 +97,20 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
   }
   if (live) texts_.lookUpFont();
   atlases_.require(frames, scale_, atlasReport());
+}
+
+bool Renderer::mayShow(const Sprite& s, const eng::Camera& camera) const {
+  // Something waiting off screen (a title about to fly in) decodes in the
+  // frame it comes into view, not before the first frame is shown.
+  const FrameInfo* info = FrameCatalog::shared().find(s.collection, s.frame, nullptr);
+  if (!info) return true;  // the draw says what is wrong with it
+  Placement p = place(s.object(), camera);
+  float ppu = pixelsPerUnit(camera);
+  float w = std::fabs(p.sx * s.scale.x * s.pressScale) * info->width * ppu;
+  float h = std::fabs(p.sy * s.scale.y * s.pressScale) * info->height * ppu;
+  float reach = std::hypot(w, h);  // from any pivot, turned any way
+  return p.at.x + reach >= 0 && p.at.y + reach >= 0 && p.at.x - reach <= static_cast<float>(width_) &&
+         p.at.y - reach <= static_cast<float>(height_);
 }
 
 AtlasCache::Report Renderer::atlasReport() {
@@ -191,7 +206,7 @@ void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
     q.pivotX = s.image->pivot.x, q.pivotY = s.image->pivot.y;
     w = s.image->width(), h = s.image->height();
   } else {
-    if (s.collection.empty() || s.frame.empty()) return;
+    if (s.collection.empty() || s.frame.empty() || !mayShow(s, camera)) return;
     const SheetFrame* f = sheetFrame(s.collection, s.frame, "Sprite", s.object().name());
     if (!f) return;  // reported
     q.texture = f->texture;

@@ -91,6 +91,19 @@ TEST_F(RenderTest, TextureOffsetScrollsTheFrameAcrossItself) {
   EXPECT_GE(same, 955);  // a pixel or two may round differently at the seam
 }
 
+TEST_F(RenderTest, ArtWaitingOffScreenIsDecodedWhenItComesIntoView) {
+  // A ball far to the right of the camera's view, one in it.
+  load(withCamera(R"({"name": "Away", "position": [40, 0, 0], "components": [{"type": "Sprite", "collection": "props", "frame": "ball_blue"}]},
+                     {"name": "Here", "position": [0, 0, 0], "components": [{"type": "Sprite", "collection": "props", "frame": "ball_red"}]})"));
+  s2d::Offscreen& frame = draw();
+  EXPECT_EQ(frame.renderer().framesLoaded(), 1u);
+  uint32_t before = rgb(480 + 100, 320);
+  obj("Away").setPosition({1, 0, 0});
+  draw();
+  EXPECT_EQ(frame.renderer().framesLoaded(), 2u);
+  EXPECT_NE(rgb(480 + 100, 320), before);  // and drawn in the frame it arrived
+}
+
 TEST_F(RenderTest, MissingArtIsNamedOnceAndNothingIsDrawn) {
   load(withCamera(
       R"({"name": "Lost", "position": [-2, 0, 0], "components": [{"type": "Sprite", "collection": "nowhere", "frame": "x"}]},
