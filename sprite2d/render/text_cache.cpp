@@ -1,5 +1,6 @@
 #include "sprite2d/render/text_cache.h"
 
+#include <cstring>
 #include <vector>
 
 #include "sprite2d/render/font_file.h"
@@ -85,20 +86,35 @@ bool TextCache::isCooked(const std::string& text, int px, eng::Color fill, eng::
 }
 
 SDL_Texture* TextCache::unpack(const textfile::Text& text, const Report& report) {
-  std::vector<unsigned char> pixels(size_t{text.width} * text.height * 4);
+  const int w = static_cast<int>(text.width), h = static_cast<int>(text.height);
+  // Unpacked straight into the texture's own pixels where its rows are packed
+  // (the software renderer's always are): no scratch copy to fault in and free.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  void* target = nullptr;
+  int pitch = 0;
+  if (!t || SDL_LockTexture(t, nullptr, &target, &pitch) != 0) {
+    report(std::string("Text: can't make a texture: ") + SDL_GetError());
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
   std::string why;
-  if (!textfile::unpack(text, pixels.data(), &why)) {
+  bool ok = false;
+  if (pitch == w * 4) {
+    ok = textfile::unpack(text, target, &why);
+  } else {
+    std::vector<unsigned char> pixels(size_t{text.width} * text.height * 4);
+    ok = textfile::unpack(text, pixels.data(), &why);
+    for (int y = 0; ok && y < h; ++y)
+      std::memcpy(static_cast<char*>(target) + static_cast<size_t>(y) * pitch, pixels.data() + static_cast<size_t>(y) * w * 4,
+                  static_cast<size_t>(w) * 4);
+  }
+  SDL_UnlockTexture(t);
+  if (!ok) {
+    SDL_DestroyTexture(t);
     std::string shown(text.key.substr(0, text.key.find('\x1f')));
     report("Text: " + cookedFile_.string() + ": \"" + shown + "\" is " + why + ": texts are drawn live");
     cookedState_ = Cooked::Unusable;
     cooked_.clear();
-    return nullptr;
-  }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     static_cast<int>(text.width), static_cast<int>(text.height));
-  if (!t || SDL_UpdateTexture(t, nullptr, pixels.data(), static_cast<int>(text.width * 4)) != 0) {
-    report(std::string("Text: can't make a texture: ") + SDL_GetError());
-    SDL_DestroyTexture(t);
     return nullptr;
   }
   return t;
