@@ -27,7 +27,8 @@ class FrontEnd {
 /// SDL's software renderer otherwise (no GPU, or OpenGL on a software rasteriser).
 enum class RendererChoice { Auto, Software, Gpu };
 
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine);
+/// `screenshots`: the run will take some (its frame is then made ahead, on a worker).
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine, bool screenshots = false);
 /// nullptr with *error set when no window can be opened (no display). Logs
 /// the renderer it chose, once.
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error,

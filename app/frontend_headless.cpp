@@ -1,6 +1,8 @@
 // The headless front end: no window and no events, a fixed 1/60 s clock, and
 // drawing only when a screenshot asks for it, into an off-screen frame.
 #include <chrono>
+#include <future>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -17,6 +19,25 @@ namespace {
 
 class HeadlessFrontEnd : public FrontEnd {
  public:
+  // A run that will take screenshots has its frame's memory made on a worker
+  // while the scene loads: clearing 2.4 MB of fresh pages is about a
+  // millisecond of a one-frame run.
+  explicit HeadlessFrontEnd(bool screenshots) {
+    if (!screenshots) return;
+    try {
+      surface_ = std::async(std::launch::async, [] {
+        std::string ignored;  // made again, and reported, at the first screenshot
+        SDL_Surface* s = s2d::Offscreen::makeSurface(&ignored);
+        SDL_TLSCleanup();  // SDL keeps an error buffer per thread; this one ends here
+        return s;
+      });
+    } catch (const std::system_error&) {
+      // no thread to spare: made at the first screenshot
+    }
+  }
+  ~HeadlessFrontEnd() override {
+    if (surface_.valid()) SDL_FreeSurface(surface_.get());
+  }
   bool pumpEvents(eng::Engine& engine) override {
     paceWhileWaitingForTheNetwork(engine);
     return true;
@@ -24,7 +45,7 @@ class HeadlessFrontEnd : public FrontEnd {
   double frameSeconds() override { return 1.0 / 60.0; }
   void present(eng::Engine&) override {}
   bool screenshot(eng::Engine& engine, const std::string& file, std::string* error) override {
-    if (!frame_ && !(frame_ = s2d::Offscreen::create(error))) return false;
+    if (!frame_ && !(frame_ = s2d::Offscreen::create(error, surface_.valid() ? surface_.get() : nullptr))) return false;
     frame_->draw(engine);
     return frame_->save(file, error);
   }
@@ -47,18 +68,19 @@ class HeadlessFrontEnd : public FrontEnd {
     last_ = std::max(due, now);
   }
 
+  std::future<SDL_Surface*> surface_;       // the frame's pixels, until the first screenshot takes them
   std::unique_ptr<s2d::Offscreen> frame_;  // made on the first screenshot
   std::optional<std::chrono::steady_clock::time_point> last_;  // when the last frame began
 };
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine) {
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine, bool screenshots) {
   engine.setPlatform(std::make_unique<eng::HeadlessPlatform>(engine.log()));
   engine.setWallClock(std::make_unique<eng::FrameClock>(std::chrono::system_clock::now(),
                                                         [&engine] { return engine.time().unscaledTime; }));
   engine.setHttpClient(eng::makeCurlHttpClient(engine));
-  return std::make_unique<HeadlessFrontEnd>();
+  return std::make_unique<HeadlessFrontEnd>(screenshots);
 }
 
 }  // namespace app

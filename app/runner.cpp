@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -175,7 +176,10 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<FrontEnd> fe;
   if (opts.headless) {
-    fe = makeHeadlessFrontEnd(engine);
+    const bool screenshots = script && std::any_of(script->begin(), script->end(), [](const Command& c) {
+      return c.kind == Command::Kind::Screenshot;
+    });
+    fe = makeHeadlessFrontEnd(engine, screenshots);
   } else {
     std::string error;
     const RendererChoice choice = opts.renderer == "software" ? RendererChoice::Software

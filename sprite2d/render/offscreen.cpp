@@ -5,13 +5,16 @@
 
 namespace s2d {
 
-std::unique_ptr<Offscreen> Offscreen::create(std::string* error) {
+SDL_Surface* Offscreen::makeSurface(std::string* error) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(eng::kScreenWidth),
                                                   static_cast<int>(eng::kScreenHeight), 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) {
-    *error = std::string("can't make an off-screen frame: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (!s) *error = std::string("can't make an off-screen frame: ") + SDL_GetError();
+  return s;
+}
+
+std::unique_ptr<Offscreen> Offscreen::create(std::string* error, SDL_Surface* surface) {
+  SDL_Surface* s = surface ? surface : makeSurface(error);
+  if (!s) return nullptr;
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
   if (!r) {
     *error = std::string("can't make a software renderer: ") + SDL_GetError();

@@ -18,7 +18,10 @@ namespace s2d {
 class Offscreen {
  public:
   /// nullptr with *error set when the surface or renderer can't be made.
-  static std::unique_ptr<Offscreen> create(std::string* error);
+  /// `surface`, when given, is a frame makeSurface() made and is taken over.
+  static std::unique_ptr<Offscreen> create(std::string* error, SDL_Surface* surface = nullptr);
+  /// The frame's pixels alone (any thread: no renderer yet); nullptr with *error set.
+  static SDL_Surface* makeSurface(std::string* error);
   ~Offscreen();
   Offscreen(const Offscreen&) = delete;
   Offscreen& operator=(const Offscreen&) = delete;
