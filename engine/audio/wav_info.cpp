@@ -50,6 +50,7 @@ std::optional<WavInfo> readWavInfo(const std::filesystem::path& file, std::strin
       if (!haveFormat) break;
       // Streaming writers leave the size open; the file's end bounds it.
       info.dataBytes = static_cast<size_t>(std::min<uint64_t>(size, fileSize - body));
+      info.dataOffset = static_cast<size_t>(body);
       const bool known = info.formatTag == 1 || info.formatTag == 3 || info.formatTag == 0xFFFE;
       if (!known || info.channels < 1 || info.channels > 8 || info.sampleRate < 1000 || info.sampleRate > 384000 ||
           info.blockAlign < 1 || info.bitsPerSample < 8) {

@@ -14,6 +14,7 @@ struct WavInfo {
   int bitsPerSample = 0;
   int blockAlign = 0;
   size_t dataBytes = 0;
+  size_t dataOffset = 0;  ///< where the samples start in the file
   double seconds() const {
     return sampleRate > 0 && blockAlign > 0 ? static_cast<double>(dataBytes / blockAlign) / sampleRate : 0;
   }

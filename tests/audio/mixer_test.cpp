@@ -15,20 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A WAV already in the device's format (16-bit stereo at 44.1 kHz), so what
-// is mixed is the clip's own samples.
-std::vector<int16_t> writeClip(const fs::path& file, int frames) {
+// A 16-bit WAV, by default in the device's format (stereo at 44.1 kHz), so
+// what is mixed is the clip's own samples.
+std::vector<int16_t> writeClip(const fs::path& file, int frames, uint16_t channels = 2, uint32_t rate = 44100) {
   std::vector<int16_t> samples;
   for (int i = 0; i < frames; ++i) {
     const auto v = static_cast<int16_t>(1000 + (i % 50) * 100);
-    samples.insert(samples.end(), {v, static_cast<int16_t>(-v)});
+    samples.push_back(v);
+    if (channels == 2) samples.push_back(static_cast<int16_t>(-v));
   }
   const auto bytes = static_cast<uint32_t>(samples.size() * 2);
   auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
   std::ofstream o(file, std::ios::binary);
-  o.write("RIFF", 4), u32(o, 36 + bytes), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1), u16(o, 2);
-  u32(o, 44100), u32(o, 44100 * 4), u16(o, 4), u16(o, 16), o.write("data", 4), u32(o, bytes);
+  o.write("RIFF", 4), u32(o, 36 + bytes), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1), u16(o, channels);
+  u32(o, rate), u32(o, rate * channels * 2), u16(o, static_cast<uint16_t>(channels * 2)), u16(o, 16), o.write("data", 4),
+      u32(o, bytes);
   o.write(reinterpret_cast<const char*>(samples.data()), bytes);
   return samples;
 }
@@ -89,14 +91,20 @@ TEST_F(Mixer, PlaysAVoiceAtItsVolumeOnceAndThenSilence) {
   }
 }
 
-TEST_F(Mixer, ALongClipIsReadAsideAndPlaysOnceItIsIn) {
-  const std::vector<int16_t> clip = writeClip(dir / "long.wav", 100000);  // 400 KB
+TEST_F(Mixer, ALongClipIsMappedOrReadAsideAndPlaysOnceItIsIn) {
+  const std::vector<int16_t> clip = writeClip(dir / "long.wav", 100000);  // 400 KB in the device's format
+  writeClip(dir / "mono.wav", 150000, 1, 22050);                            // 300 KB to convert
   std::ofstream(dir / "broken.wav", std::ios::binary) << "RIFF" << std::string(300000, 'x');
   std::string error;
   auto device = eng::MixerDevice::open(&error);
   ASSERT_TRUE(device) << error;
   ASSERT_TRUE(device->load("long", dir / "long.wav", &error)) << error;
+  ASSERT_TRUE(device->load("mono", dir / "mono.wav", &error)) << error;
   ASSERT_TRUE(device->load("broken", dir / "broken.wav", &error)) << "its fault shows when it is played";
+  // In the device's format it is mapped from its file: ready at once.
+  const int mapped = device->play("long", 100, 1.0f, false, &error);
+  ASSERT_GE(mapped, 0) << error;
+  device->halt(mapped);
   const auto playWhenIn = [&](const char* name) {
     int channel = eng::AudioDevice::kNotReady;
     for (int i = 0; i < 400 && channel == eng::AudioDevice::kNotReady; ++i) {
@@ -111,6 +119,11 @@ TEST_F(Mixer, ALongClipIsReadAsideAndPlaysOnceItIsIn) {
   ASSERT_TRUE(sound);
   ASSERT_EQ(sound->bytes, clip.size() * 2);
   EXPECT_EQ(std::memcmp(sound->data, clip.data(), sound->bytes), 0) << "played as read, without a copy's changes";
+  const int mono = playWhenIn("mono");  // read aside, then converted
+  ASSERT_GE(mono, 0) << error;
+  auto converted = device->soundOn(mono);
+  ASSERT_TRUE(converted);
+  EXPECT_NEAR(static_cast<double>(converted->bytes), 150000.0 * 2 * 2 * 2, 16) << "twice the frames, two channels";
   EXPECT_EQ(playWhenIn("broken"), -1);
   EXPECT_NE(error.find("can't decode"), std::string::npos) << error;
 }

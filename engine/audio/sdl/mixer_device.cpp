@@ -1,12 +1,18 @@
 #include "engine/audio/sdl/mixer_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <system_error>
+
+#include "engine/audio/wav_info.h"
 
 namespace eng {
 
@@ -102,16 +108,51 @@ MixerDevice::Read MixerDevice::readClip(const std::filesystem::path& file) {
     return r;
   }
   r.decoded = Decoded{};  // not emplace(): clang judges the nested type not default-constructible here
-  r.decoded->pcm.reset(buffer);
+  r.decoded->pcm = std::shared_ptr<const uint8_t>(buffer, [](const uint8_t* pcm) { SDL_FreeWAV(const_cast<uint8_t*>(pcm)); });
   r.decoded->bytes = length;
   r.decoded->format = AudioFormat{wav.format, wav.channels, wav.freq};
   return r;
+}
+
+std::optional<MixerDevice::Decoded> MixerDevice::mapClip(const std::filesystem::path& file) const {
+  std::string why;
+  const std::optional<WavInfo> info = readWavInfo(file, &why);
+  // Little-endian 16-bit PCM is what the device plays: the file's own bytes, as they are.
+  if (!info || info->formatTag != 1 || info->bitsPerSample != 16 || info->blockAlign != info->channels * 2 ||
+      format_.format != AUDIO_S16LSB || info->channels != format_.channels || info->sampleRate != format_.rate)
+    return std::nullopt;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  void* base = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (base == MAP_FAILED) return std::nullopt;
+  const auto size = static_cast<size_t>(st.st_size);
+  if (info->dataOffset + info->dataBytes > size) {  // changed since its header was read
+    munmap(base, size);
+    return std::nullopt;
+  }
+  Decoded d;
+  d.pcm = std::shared_ptr<const uint8_t>(static_cast<const uint8_t*>(base) + info->dataOffset,
+                                         [base, size](const uint8_t*) { munmap(base, size); });
+  d.bytes = info->dataBytes - info->dataBytes % static_cast<size_t>(info->blockAlign);
+  d.format = format_;
+  return d;
 }
 
 bool MixerDevice::load(const std::string& clip, const std::filesystem::path& file, std::string* error) {
   if (decoded_.count(clip) || reading_.count(clip)) return true;
   std::error_code ec;
   if (std::filesystem::file_size(file, ec) > kReadAhead && !ec) {
+    // The music is megabytes: mapped, it costs the start nothing (no pages to
+    // fault in and fill beside the first frame's) and pages in as it plays.
+    // Our sound files are replaced by renaming, never rewritten in place, so
+    // the mapping stays whole.
+    if (std::optional<Decoded> mapped = mapClip(file)) {
+      decoded_.emplace(clip, std::move(*mapped));
+      return true;
+    }
     try {
       reading_[clip] = std::async(std::launch::async, [file] {
         Read r = readClip(file);

@@ -47,11 +47,8 @@ class MixerDevice final : public AudioDevice {
   MixerDevice(SDL_AudioDeviceID device, AudioFormat format, int channels)
       : device_(device), format_(format), channels_(channels), voices_(static_cast<size_t>(channels)) {}
   static void mix(void* self, Uint8* stream, int len);  // on the audio thread
-  struct FreeWav {
-    void operator()(uint8_t* pcm) const { SDL_FreeWAV(pcm); }
-  };
   struct Decoded {
-    std::unique_ptr<uint8_t, FreeWav> pcm;  // as SDL read it: a minute of music is megabytes
+    std::shared_ptr<const uint8_t> pcm;  // as SDL read it, or the file mapped: a minute of music is megabytes
     size_t bytes = 0;
     AudioFormat format;
   };
@@ -73,6 +70,8 @@ class MixerDevice final : public AudioDevice {
     std::string error;
   };
   static Read readClip(const std::filesystem::path& file);
+  /// A long clip already in the device's format, mapped from its file; nothing otherwise.
+  std::optional<Decoded> mapClip(const std::filesystem::path& file) const;
 
   SDL_AudioDeviceID device_;
   AudioFormat format_;
