@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "flow/main_menu.h"
+#include "sprite2d/frame_catalog.h"
 
 namespace app {
 
@@ -167,8 +168,9 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
 
   eng::Engine engine(config);
   engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
-  // The first scene is read while the window opens.
+  // The first scene and the art's catalogue are read while the window opens.
   engine.prefetchScene(opts.scene);
+  s2d::FrameCatalog::shared().preload();
   registerAllTypes(engine.registry());
   int count = 0;
   const char* const* scenes = buildScenes(&count);

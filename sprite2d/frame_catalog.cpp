@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "engine/assets.h"
 
@@ -38,35 +39,50 @@ FrameCatalog& FrameCatalog::shared() {
   return catalog;
 }
 
+FrameCatalog::Entry FrameCatalog::read(const fs::path& file) {
+  Entry e;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  json doc = in ? json::parse(text.str(), nullptr, false) : json(json::value_t::discarded);
+  if (!in) {
+    e.error = file.string() + ": no such art collection";
+  } else if (doc.is_discarded() || !doc.is_object() || !doc.contains("frames") || !doc["frames"].is_object()) {
+    e.error = file.string() + ": not an atlas description";
+  } else {
+    e.ok = true;
+    for (auto& [name, j] : doc["frames"].items()) {
+      FrameInfo f;
+      if (!readFrame(j, f)) {
+        e.ok = false;
+        e.error = file.string() + ": frame '" + name + "' has no sound size or pivot";
+        break;
+      }
+      e.frames[name] = f;
+    }
+    if (!e.ok) e.frames.clear();
+  }
+  return e;
+}
+
+void FrameCatalog::preload() {
+  if (preloaded_.valid() || !cache_.empty()) return;
+  try {
+    preloaded_ = std::async(std::launch::async, [dir = dir_, names = collections()] {
+      Entries all;
+      for (const std::string& name : names) all.emplace(name, read(dir / (name + ".json")));
+      return all;
+    });
+  } catch (const std::system_error&) {
+    // no thread to spare: each collection is read when first asked for
+  }
+}
+
 const std::map<std::string, FrameInfo, std::less<>>* FrameCatalog::frames(const std::string& collection,
                                                                           std::string* error) {
+  if (preloaded_.valid()) cache_.merge(preloaded_.get());  // what was read already stays
   auto it = cache_.find(collection);
-  if (it == cache_.end()) {
-    Entry e;
-    fs::path file = dir_ / (collection + ".json");
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    json doc = in ? json::parse(text.str(), nullptr, false) : json(json::value_t::discarded);
-    if (!in) {
-      e.error = file.string() + ": no such art collection";
-    } else if (doc.is_discarded() || !doc.is_object() || !doc.contains("frames") || !doc["frames"].is_object()) {
-      e.error = file.string() + ": not an atlas description";
-    } else {
-      e.ok = true;
-      for (auto& [name, j] : doc["frames"].items()) {
-        FrameInfo f;
-        if (!readFrame(j, f)) {
-          e.ok = false;
-          e.error = file.string() + ": frame '" + name + "' has no sound size or pivot";
-          break;
-        }
-        e.frames[name] = f;
-      }
-      if (!e.ok) e.frames.clear();
-    }
-    it = cache_.emplace(collection, std::move(e)).first;
-  }
+  if (it == cache_.end()) it = cache_.emplace(collection, read(dir_ / (collection + ".json"))).first;
   if (!it->second.ok) {
     if (error) *error = it->second.error;
     return nullptr;

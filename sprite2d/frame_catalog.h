@@ -3,6 +3,7 @@
 // from <cooked>/art/<collection>.json without decoding any image, so
 // switching a frame by name can be checked in a headless run at no cost.
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ class FrameCatalog {
   static std::string noticeKey(const std::string& collection, std::string_view frame = {});
   /// Every cooked collection's name, sorted.
   std::vector<std::string> collections() const;
+  /// Reads every collection on a worker, so the first scene's sprites find
+  /// theirs read; a collection asked for first waits for the rest of it.
+  void preload();
 
  private:
   struct Entry {
@@ -36,8 +40,11 @@ class FrameCatalog {
     std::string error;
     std::map<std::string, FrameInfo, std::less<>> frames;
   };
+  using Entries = std::map<std::string, Entry, std::less<>>;
+  static Entry read(const std::filesystem::path& file);
   std::filesystem::path dir_;
-  std::map<std::string, Entry, std::less<>> cache_;
+  Entries cache_;
+  std::future<Entries> preloaded_;  // taken into cache_ at the first lookup
 };
 
 }  // namespace s2d

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "sprite2d/atlas.h"
+#include "sprite2d/frame_catalog.h"
 #include "tools/artcook/cook.h"
 
 namespace fs = std::filesystem;
@@ -287,6 +288,40 @@ TEST_F(AtlasTest, LoaderNamesAMissingImageOrScale) {
   EXPECT_NE(error.find("scale 1 or 2"), std::string::npos) << error;
   EXPECT_FALSE(s2d::Atlas::load(out_, "absent", 1, &error));
   EXPECT_NE(error.find("absent.json"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue read ahead on a worker answers as one read on demand: a sound
+// collection's sizes, a broken one's message, an unknown one's.
+TEST(FrameCatalogTest, APreloadAnswersAsReadingOnDemandDoes) {
+  const fs::path dir = fs::temp_directory_path() / ("dolphin-catalog-" + std::to_string(getpid()));
+  writeFile(dir / "good.json", R"({"frames": {"ball": {"w": 0.6, "h": 0.5, "pivot": [0.5, 0.25]}}})");
+  writeFile(dir / "broken.json", R"({"frames": {"ball": {"w": -1, "h": 0.5}}})");
+  struct Answer {
+    float width = 0, pivotY = 0;
+    std::string brokenError, unknownError;
+  };
+  auto ask = [&](bool preload) {
+    s2d::FrameCatalog catalog(dir);
+    if (preload) catalog.preload();
+    Answer a;
+    std::string error;
+    if (const s2d::FrameInfo* f = catalog.find("good", "ball", &error)) a.width = f->width, a.pivotY = f->pivotY;
+    EXPECT_EQ(catalog.frames("broken", &a.brokenError), nullptr);
+    EXPECT_EQ(catalog.frames("unknown", &a.unknownError), nullptr);
+    return a;
+  };
+  Answer read = ask(false), preloaded = ask(true);
+  EXPECT_FLOAT_EQ(preloaded.width, 0.6f);
+  EXPECT_FLOAT_EQ(preloaded.pivotY, 0.25f);
+  EXPECT_EQ(preloaded.width, read.width);
+  EXPECT_EQ(preloaded.brokenError, read.brokenError);
+  EXPECT_NE(preloaded.brokenError.find("broken.json"), std::string::npos) << preloaded.brokenError;
+  EXPECT_EQ(preloaded.unknownError, read.unknownError);
+  fs::remove_all(dir);
 }
 
 }  // namespace
