@@ -74,11 +74,48 @@ size_t AtlasCache::loadedCount() const {
   return n;
 }
 
+void AtlasCache::preload(int scale) {
+  if (preloaded_.valid() || (scale != 1 && scale != 2)) return;
+  try {
+    preloaded_ = std::async(std::launch::async, [dir = dir_, scale] {
+      Preloaded p;
+      p.scale = scale;
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().extension() != ".json") continue;
+        std::string name = entry.path().stem().string();
+        Opened o;
+        o.atlas = Atlas::open(dir, name, scale, &o.error);
+        p.atlases.emplace(std::move(name), std::move(o));
+      }
+      return p;
+    });
+  } catch (const std::system_error&) {
+    // no thread to spare: each collection opens when first asked for
+  }
+}
+
+void AtlasCache::takePreloaded() {
+  Preloaded p = preloaded_.get();
+  const size_t slot = slotOf(p.scale);
+  for (auto& [name, o] : p.atlases) {
+    if (open_[slot].count(name) || failed_[slot].count(name)) continue;
+    if (o.atlas) open_[slot][name].atlas = std::move(o.atlas);
+    else preloadFailed_[slot][name] = std::move(o.error);
+  }
+}
+
 AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale, const Report& report) {
+  if (preloaded_.valid()) takePreloaded();
   auto& open = open_[slotOf(scale)];
   if (auto it = open.find(name); it != open.end()) return &it->second;
   auto& failed = failed_[slotOf(scale)];
   if (failed.find(name) != failed.end()) return nullptr;
+  if (auto f = preloadFailed_[slotOf(scale)].find(name); f != preloadFailed_[slotOf(scale)].end()) {
+    failed.insert(std::string(name));
+    report(std::string(name), "Art: " + f->second);
+    return nullptr;
+  }
   std::string error;
   std::optional<Atlas> atlas = Atlas::open(dir_, std::string(name), scale, &error);
   if (!atlas) {

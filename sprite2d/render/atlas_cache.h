@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,6 +50,10 @@ class AtlasCache {
                           bool* absent);
   /// Frames with textures, over every collection and scale.
   size_t loadedCount() const;
+  /// Opens every collection's atlas at this scale on a worker (its
+  /// description and frame table, not its pixels), so the first frame finds
+  /// them open; a collection asked for first waits for the rest of it.
+  void preload(int scale);
 
   struct Job;  // one frame decoded on a worker thread
 
@@ -59,6 +64,15 @@ class AtlasCache {
     std::set<std::string, std::less<>> failedFrames;
   };
   Collection* collection(std::string_view name, int scale, const Report& report);
+  struct Opened {
+    std::optional<Atlas> atlas;
+    std::string error;
+  };
+  struct Preloaded {
+    int scale = 1;
+    std::map<std::string, Opened, std::less<>> atlases;
+  };
+  void takePreloaded();
   void prepare(Job& job);  // main thread: the frame's texture
   void finish(Job& job, const Report& report);  // main thread: the frame, or its failure
 
@@ -69,6 +83,8 @@ class AtlasCache {
   // By scale (1x, 2x), then name: looked up for every drawn piece, without allocating.
   std::map<std::string, Collection, std::less<>> open_[2];
   std::set<std::string, std::less<>> failed_[2];
+  std::map<std::string, std::string, std::less<>> preloadFailed_[2];  // told when first asked for
+  std::future<Preloaded> preloaded_;
 };
 
 }  // namespace s2d

@@ -26,6 +26,7 @@ Renderer::Renderer(SDL_Renderer* sdl, bool software, SDL_Surface* surface)
       texts_(sdl, software, eng::cookedDir() / "texts.bin"),
       textures_(sdl, software) {
   setOutputSize(960, 640);
+  atlases_.preload(scale_);  // a window of the logical size draws at 1x
 }
 
 void Renderer::setOutputSize(int width, int height) {

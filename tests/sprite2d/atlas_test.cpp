@@ -11,6 +11,7 @@
 
 #include "sprite2d/atlas.h"
 #include "sprite2d/frame_catalog.h"
+#include "sprite2d/render/atlas_cache.h"
 #include "tools/artcook/cook.h"
 
 namespace fs = std::filesystem;
@@ -322,6 +323,41 @@ TEST(FrameCatalogTest, APreloadAnswersAsReadingOnDemandDoes) {
   EXPECT_NE(preloaded.brokenError.find("broken.json"), std::string::npos) << preloaded.brokenError;
   EXPECT_EQ(preloaded.unknownError, read.unknownError);
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The cache's read-ahead of every collection gives what opening each on
+// demand gives: a cooked one's frames, and a broken one's one report.
+TEST_F(AtlasTest, ThePreloadedCacheAnswersAsOneOpeningOnDemand) {
+  cookOrFail();
+  writeFile(out_ / "broken.json", "{ not json");
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(sdl) << SDL_GetError();
+  for (bool preload : {false, true}) {
+    SCOPED_TRACE(preload ? "preloaded" : "on demand");
+    std::vector<std::string> told;
+    auto report = [&](const std::string& collection, const std::string& line) { told.push_back(collection + ": " + line); };
+    {
+      s2d::AtlasCache cache(sdl, out_, false);
+      if (preload) cache.preload(1);
+      bool absent = false;
+      const s2d::SheetFrame* bar = cache.frame("mini", "bar", 1, report, &absent);
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(bar->rect.w, 40);
+      EXPECT_FLOAT_EQ(bar->pivotX, 0.25f);
+      EXPECT_EQ(cache.frame("broken", "x", 1, report, &absent), nullptr);
+      EXPECT_EQ(cache.frame("broken", "x", 1, report, &absent), nullptr);  // told once
+      EXPECT_NE(cache.frame("mini", "dot", 2, report, &absent), nullptr);  // another scale opens on demand
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("broken.json"), std::string::npos) << told[0];
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
 }
 
 }  // namespace
