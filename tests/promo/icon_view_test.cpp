@@ -163,9 +163,17 @@ TEST_F(IconViewTest, ATapPassesTheGateThenOpensTheStorePageAndCountsTheHit) {
   tap("icon_2");
   ASSERT_EQ(gate.waiting.size(), 1u);  // one tap, one question, though two records share the slot
   gate.pass();
-  EXPECT_EQ(logged("Open URL"), std::vector<std::string>{"Open URL: " + store + "com.kids.c"});
-  ASSERT_TRUE(runUntil([&] { return server.counter.count("/hit/second") == 1; }, 5));
-  EXPECT_EQ(server.counter.count("/hit/first"), 0);
+  // The slot shows the last of its records whose icon was in when it looked:
+  // which one that is depends on the order the server answered. What opens
+  // and is counted is the record it shows, and only that one.
+  auto* view = engine->find("icon_2")->get<promo::TSIconAds>();
+  ASSERT_TRUE(view && view->showingAd);
+  const promo::IconAd& shown = promo::ServerIconAD::instance(*engine)->fetchedAds.at(static_cast<size_t>(view->tempIndex));
+  ASSERT_TRUE(shown.bundle_id == "com.kids.b" || shown.bundle_id == "com.kids.c") << shown.bundle_id;
+  const bool second = shown.bundle_id == "com.kids.c";
+  EXPECT_EQ(logged("Open URL"), std::vector<std::string>{"Open URL: " + store + shown.bundle_id});
+  ASSERT_TRUE(runUntil([&] { return server.counter.count(second ? "/hit/second" : "/hit/first") == 1; }, 5));
+  EXPECT_EQ(server.counter.count(second ? "/hit/first" : "/hit/second"), 0);
 
   // A feed can't change the address opened, nor have anything but http fetched.
   size_t requests = sent->size();
