@@ -42,9 +42,9 @@ void packBand(const SDL_Surface* s, int y0, int y1, bool last, Band& band) {
   const int w = s->w;
   std::vector<unsigned char> row(1 + static_cast<size_t>(w) * 4);
   z_stream z{};
-  // A 8 KB window and a small hash: frames are flat colour, and a smaller
-  // state means fewer fresh pages.
-  if (deflateInit2(&z, 1, Z_DEFLATED, -13, 6, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  // zlib's own window and hash sizes: smaller ones find shorter matches and
+  // end up slower on a frame (measured down to a 512-byte window).
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   constexpr size_t kChunk = 32 * 1024;
   size_t used = 0;
   auto pump = [&](int flush) {
@@ -108,7 +108,7 @@ bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::stri
   }
   for (std::thread& t : threads) t.join();
 
-  std::vector<unsigned char> idat = {0x58, 0x09};  // zlib header: deflate, 8 KB window, fastest
+  std::vector<unsigned char> idat = {0x78, 0x01};  // zlib header: deflate, 32 KB window, fastest
   uLong adler = 1;
   for (const Band& band : packed) {
     if (!band.ok) {
