@@ -73,7 +73,7 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
   for (const Drawable& d : world) {
     if (d.kind == Drawable::Kind::Sprite) {
       auto* s = static_cast<const Sprite*>(d.behaviour);
-      if (!s->image && !s->collection.empty() && !s->frame.empty() && mayShow(*s, *camera))
+      if (!s->image && !s->collection.empty() && !s->frame.empty() && mayShow(*s, place(s->object(), *camera), *camera))
         frames.emplace_back(&s->collection, &s->frame);
     } else if (d.kind == Drawable::Kind::Particles) {
       auto* ps = static_cast<const eng::ParticleSystem*>(d.behaviour);
@@ -100,12 +100,11 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
   atlases_.require(frames, scale_, atlasReport());
 }
 
-bool Renderer::mayShow(const Sprite& s, const eng::Camera& camera) const {
+bool Renderer::mayShow(const Sprite& s, const Placement& p, const eng::Camera& camera) const {
   // Something waiting off screen (a title about to fly in) decodes in the
   // frame it comes into view, not before the first frame is shown.
   const FrameInfo* info = FrameCatalog::shared().find(s.collection, s.frame, nullptr);
   if (!info) return true;  // the draw says what is wrong with it
-  Placement p = place(s.object(), camera);
   float ppu = pixelsPerUnit(camera);
   float w = std::fabs(p.sx * s.scale.x * s.pressScale) * info->width * ppu;
   float h = std::fabs(p.sy * s.scale.y * s.pressScale) * info->height * ppu;
@@ -199,6 +198,7 @@ void Renderer::draw(eng::Engine& engine) {
 }
 
 void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
+  const Placement p = place(s.object(), camera);
   Quad q;
   float w = 0, h = 0;
   if (s.image) {
@@ -207,7 +207,7 @@ void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
     q.pivotX = s.image->pivot.x, q.pivotY = s.image->pivot.y;
     w = s.image->width(), h = s.image->height();
   } else {
-    if (s.collection.empty() || s.frame.empty() || !mayShow(s, camera)) return;
+    if (s.collection.empty() || s.frame.empty() || !mayShow(s, p, camera)) return;
     const SheetFrame* f = sheetFrame(s.collection, s.frame, "Sprite", s.object().name());
     if (!f) return;  // reported
     q.texture = f->texture;
@@ -216,7 +216,6 @@ void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
     q.opaque = f->opaque;
     w = f->width, h = f->height;
   }
-  Placement p = place(s.object(), camera);
   float fx = p.sx * s.scale.x * s.pressScale, fy = p.sy * s.scale.y * s.pressScale;
   float ppu = pixelsPerUnit(camera);
   q.at = p.at;

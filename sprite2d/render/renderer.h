@@ -67,7 +67,7 @@ class Renderer {
   Placement place(const eng::GameObject& object, const eng::Camera& camera) const;
   float pixelsPerUnit(const eng::Camera& camera) const;
   /// Whether a sheet sprite may cover any output pixel this frame.
-  bool mayShow(const Sprite& s, const eng::Camera& camera) const;
+  bool mayShow(const Sprite& s, const Placement& p, const eng::Camera& camera) const;
   void report(const std::string& line);
   void report(const std::string& key, const std::string& line);
   void loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui,
