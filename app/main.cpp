@@ -5,6 +5,7 @@
 #endif
 
 #include "app/runner.h"
+#include "engine/platform/sdl/big_blocks.h"
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   // each one back at once (about 6 MB less at the peak of a cold start).
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+  // Before SDL makes its first surface: the first frame's textures then fault
+  // in as a few huge pages rather than a thousand small ones.
+  eng::useBigBlocksForSdl();
   std::ios::sync_with_stdio(false);
   return app::runMain(argc, argv, std::cout, std::cerr);
 }
