@@ -46,6 +46,10 @@ uint32_t Offscreen::pixelAt(int x, int y) const {
   return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + row * surface_->pitch)[x];
 }
 
-bool Offscreen::save(const std::string& file, std::string* error) const { return writePng(surface_, file, error); }
+// A window shows a frame without its alpha channel, which the blends leave a
+// little short of opaque here and there: the screenshot is what the window shows.
+bool Offscreen::save(const std::string& file, std::string* error) const {
+  return writePng(surface_, file, error, PngAlpha::Drop);
+}
 
 }  // namespace s2d

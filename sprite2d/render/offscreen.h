@@ -32,7 +32,7 @@ class Offscreen {
   const SDL_Surface* pixels() const { return surface_; }
   /// The pixel at logical screen point (x, y), y up, as 0xAARRGGBB.
   uint32_t pixelAt(int x, int y) const;
-  /// Writes the last drawn frame as PNG.
+  /// Writes the last drawn frame as an RGB PNG.
   bool save(const std::string& file, std::string* error) const;
   Renderer& renderer() { return *renderer_; }
 

@@ -31,16 +31,20 @@ void chunk(std::vector<unsigned char>& out, const char* type, const unsigned cha
 // join into one deflate stream. Rows go in one at a time and the output grows
 // as it comes, so a band touches little fresh memory: on a cold start, page
 // faults in big scratch buffers cost more than the compression.
+// An opaque image is written as RGB: a quarter fewer bytes to compress. A
+// band that meets a translucent pixel, where alpha is kept, stops and says
+// so, and the image is written again as RGBA.
 struct Band {
   std::vector<unsigned char> packed;
   uLong adler = 1;
   size_t rawSize = 0;
   bool ok = false;
+  bool translucent = false;
 };
 
-void packBand(const SDL_Surface* s, int y0, int y1, bool last, Band& band) {
+void packBand(const SDL_Surface* s, int y0, int y1, bool last, bool rgb, bool keepAlpha, Band& band) {
   const int w = s->w;
-  std::vector<unsigned char> row(1 + static_cast<size_t>(w) * 4);
+  std::vector<unsigned char> row(1 + static_cast<size_t>(w) * (rgb ? 3 : 4));
   z_stream z{};
   // zlib's own window and hash sizes: smaller ones find shorter matches and
   // end up slower on a frame (measured down to a 512-byte window).
@@ -63,12 +67,27 @@ void packBand(const SDL_Surface* s, int y0, int y1, bool last, Band& band) {
     const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
     unsigned char* o = row.data();
     *o++ = 0;
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = src[x];
-      *o++ = static_cast<unsigned char>(p >> 16);
-      *o++ = static_cast<unsigned char>(p >> 8);
-      *o++ = static_cast<unsigned char>(p);
-      *o++ = static_cast<unsigned char>(p >> 24);
+    if (rgb) {
+      uint32_t alpha = 0xff000000u;
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = src[x];
+        alpha &= p;
+        *o++ = static_cast<unsigned char>(p >> 16);
+        *o++ = static_cast<unsigned char>(p >> 8);
+        *o++ = static_cast<unsigned char>(p);
+      }
+      if (keepAlpha && alpha != 0xff000000u) {
+        band.translucent = true;
+        break;
+      }
+    } else {
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = src[x];
+        *o++ = static_cast<unsigned char>(p >> 16);
+        *o++ = static_cast<unsigned char>(p >> 8);
+        *o++ = static_cast<unsigned char>(p);
+        *o++ = static_cast<unsigned char>(p >> 24);
+      }
     }
     band.adler = adler32(band.adler, row.data(), static_cast<uInt>(row.size()));
     band.rawSize += row.size();
@@ -76,7 +95,7 @@ void packBand(const SDL_Surface* s, int y0, int y1, bool last, Band& band) {
     z.avail_in = static_cast<uInt>(row.size());
     rc = pump(Z_NO_FLUSH);
   }
-  if (rc == Z_OK) {
+  if (rc == Z_OK && !band.translucent) {
     rc = pump(last ? Z_FINISH : Z_SYNC_FLUSH);
     band.ok = last ? rc == Z_STREAM_END : rc == Z_OK;
   }
@@ -84,14 +103,8 @@ void packBand(const SDL_Surface* s, int y0, int y1, bool last, Band& band) {
   deflateEnd(&z);
 }
 
-}  // namespace
-
-bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::string* error) {
-  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) {
-    *error = "writePng wants an ARGB8888 surface";
-    return false;
-  }
-  // Bands compress side by side: one frame takes about 5 ms on one core.
+// Bands compress side by side: one frame takes about 5 ms on one core.
+std::vector<Band> packBands(const SDL_Surface* s, bool rgb, bool keepAlpha) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const int bands = std::clamp(s->h / 64, 1, static_cast<int>(std::min(cores, 4u)));
   std::vector<Band> packed(static_cast<size_t>(bands));
@@ -101,12 +114,27 @@ bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::stri
     bool last = b == bands - 1;
     Band& band = packed[static_cast<size_t>(b)];
     try {
-      threads.emplace_back(packBand, s, y0, y1, last, std::ref(band));
+      threads.emplace_back(packBand, s, y0, y1, last, rgb, keepAlpha, std::ref(band));
     } catch (const std::system_error&) {
-      packBand(s, y0, y1, last, band);
+      packBand(s, y0, y1, last, rgb, keepAlpha, band);
     }
   }
   for (std::thread& t : threads) t.join();
+  return packed;
+}
+
+}  // namespace
+
+bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::string* error, PngAlpha alpha) {
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) {
+    *error = "writePng wants an ARGB8888 surface";
+    return false;
+  }
+  bool rgb = true;
+  const bool keepAlpha = alpha == PngAlpha::Keep;
+  std::vector<Band> packed = packBands(s, rgb, keepAlpha);
+  if (std::any_of(packed.begin(), packed.end(), [](const Band& b) { return b.translucent; }))
+    packed = packBands(s, rgb = false, keepAlpha);
 
   std::vector<unsigned char> idat = {0x78, 0x01};  // zlib header: deflate, 32 KB window, fastest
   uLong adler = 1;
@@ -127,7 +155,7 @@ bool writePng(const SDL_Surface* s, const std::filesystem::path& file, std::stri
     header[4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(s->h) >> (24 - 8 * i));
   }
   header[8] = 8;  // bits per channel
-  header[9] = 6;  // RGBA
+  header[9] = rgb ? 2 : 6;  // RGB or RGBA
   header[10] = header[11] = header[12] = 0;
   chunk(png, "IHDR", header, sizeof header);
   chunk(png, "IDAT", idat.data(), idat.size());

@@ -9,7 +9,13 @@
 
 namespace s2d {
 
-/// Writes an ARGB8888 surface as an 8-bit RGBA PNG; false with *error on failure.
-bool writePng(const SDL_Surface* argb, const std::filesystem::path& file, std::string* error);
+enum class PngAlpha {
+  Keep,  ///< RGB when every pixel is opaque, RGBA otherwise
+  Drop,  ///< RGB, the alpha channel left out: a frame as a window shows it
+};
+
+/// Writes an ARGB8888 surface as an 8-bit PNG; false with *error on failure.
+bool writePng(const SDL_Surface* argb, const std::filesystem::path& file, std::string* error,
+              PngAlpha alpha = PngAlpha::Keep);
 
 }  // namespace s2d
