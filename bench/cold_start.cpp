@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/frontend.h"
@@ -114,7 +115,14 @@ bool useVirtualX(benchmark::State& state) {
 // machine; the ratio of their medians is the figure. Each is timed from launch
 // to its first frame shown, when it says so (the window front end does), else
 // to its end (headless: the screenshot written, then the end).
-void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, int cores = 0) {
+//
+// `settle`: a pause before each launch. An X server is still busy with a
+// client that has just gone for some tens of milliseconds, and the next
+// client's connection waits for it: without the pause each start would pay
+// for the one before it (measured: 20 ms on the start after the bare
+// program's quick exit, none after 50 ms).
+void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, int cores = 0,
+           std::chrono::milliseconds settle = {}) {
   cpu_set_t all;
   sched_getaffinity(0, sizeof all, &all);
   if (cores > 0) {
@@ -129,7 +137,9 @@ void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, in
   long peak = 0;
   spawn(gameBinary(), gameArgs);  // warm the file cache; not counted
   for (auto _ : state) {
+    std::this_thread::sleep_for(settle);
     Run g = spawn(gameBinary(), gameArgs);
+    std::this_thread::sleep_for(settle);
     Run b = spawn(bareBinary(), {});
     if (g.status != 0 || b.status != 0) {
       state.SkipWithError(g.status != 0 ? "the game did not run" : "bench_bare_sdl did not run");
@@ -178,7 +188,7 @@ BENCHMARK(BM_StartMainMenuHeadlessScreenshot)->UseManualTime()->Unit(benchmark::
 void BM_StartMainMenuWindowVirtualX(benchmark::State& state) {
   if (!useVirtualX(state)) return;
   TempDir dir;
-  pairs(state, {"--frames", "1", "--data", dir.path.string()});
+  pairs(state, {"--frames", "1", "--data", dir.path.string()}, 0, std::chrono::milliseconds(100));
 }
 BENCHMARK(BM_StartMainMenuWindowVirtualX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
