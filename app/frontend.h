@@ -1,6 +1,7 @@
 #pragma once
 // Front ends: the window (SDL2: events in, frames out) and headless (a fixed
 // 1/60 s clock, drawing only when a screenshot asks for it).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,10 @@ enum class RendererChoice { Auto, Software, Gpu };
 /// `screenshots`: the run will take some (its frame is then made ahead, on a worker).
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine, bool screenshots = false);
 /// nullptr with *error set when no window can be opened (no display). Logs
-/// the renderer it chose, once.
+/// the renderer it chose, once. `videoUp` runs once SDL's video has started,
+/// before the window opens: work for workers while it does.
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error,
-                                             RendererChoice choice = RendererChoice::Auto);
+                                             RendererChoice choice = RendererChoice::Auto,
+                                             const std::function<void()>& videoUp = {});
 
 }  // namespace app

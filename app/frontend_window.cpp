@@ -327,7 +327,8 @@ Opened openRenderer(RendererChoice choice) {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice) {
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice,
+                                             const std::function<void()>& videoUp) {
   // Without a display SDL would fall back to an invisible driver; say so instead.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (!(driver && *driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -343,6 +344,7 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
     *error = std::string("can't open a window (no display?): ") + SDL_GetError();
     return nullptr;
   }
+  if (videoUp) videoUp();
   Opened o = openRenderer(choice);
   if (!o.window || !o.renderer) {
     *error = std::string("can't open a window: ") + SDL_GetError();

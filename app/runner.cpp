@@ -168,9 +168,15 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
 
   eng::Engine engine(config);
   engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
-  // The first scene and the art's catalogue are read while the window opens.
-  engine.prefetchScene(opts.scene);
-  s2d::FrameCatalog::shared().preload();
+  // The first scene and the art's catalogue are read on workers while the
+  // front end starts. With a display, not before SDL's video is up: workers
+  // running while it maps its dozen X libraries slowed it by more than they
+  // saved (about 3 ms of a 25 ms window start under Xvfb).
+  const auto prefetch = [&] {
+    engine.prefetchScene(opts.scene);
+    s2d::FrameCatalog::shared().preload();
+  };
+  if (opts.headless) prefetch();
   registerAllTypes(engine.registry());
   int count = 0;
   const char* const* scenes = buildScenes(&count);
@@ -187,7 +193,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
     const RendererChoice choice = opts.renderer == "software" ? RendererChoice::Software
                                   : opts.renderer == "gpu"    ? RendererChoice::Gpu
                                                               : RendererChoice::Auto;
-    fe = makeWindowFrontEnd(engine, &error, choice);
+    fe = makeWindowFrontEnd(engine, &error, choice, prefetch);
     if (!fe) {
       err << "dolphin: " << error << "\n";
       return 1;
