@@ -72,6 +72,26 @@ bool readOpaque(const json& frame, int scale, const std::string& where) {
   return v[static_cast<size_t>(scale - 1)].get<bool>();
 }
 
+// Optional (older tables lack it): [[x, y, w, h] at 1x, [x, y, w, h] at 2x],
+// inside the frame; w or h 0 for none.
+SDL_Rect readCore(const json& frame, int scale, const SDL_Rect& rect, const std::string& where) {
+  auto it = frame.find("core");
+  if (it == frame.end()) return {};
+  const json& v = *it;
+  const auto isRect = [](const json& r) {
+    return r.is_array() && r.size() == 4 &&
+           std::all_of(r.begin(), r.end(), [](const json& n) { return n.is_number_integer() && n.get<long long>() >= 0; });
+  };
+  if (!v.is_array() || v.size() != 2 || !isRect(v[0]) || !isRect(v[1]))
+    throw Reject{where + ".core: expected [at 1x, at 2x], two [x, y, w, h] of whole numbers"};
+  const json& r = v[static_cast<size_t>(scale - 1)];
+  const long long x = r[0].get<long long>(), y = r[1].get<long long>(), w = r[2].get<long long>(),
+                  h = r[3].get<long long>();
+  if (w == 0 || h == 0) return {};
+  if (x > rect.w || y > rect.h || w > rect.w - x || h > rect.h - y) throw Reject{where + ".core: lies outside the frame"};
+  return SDL_Rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+}
+
 std::vector<AtlasFrame> readFrames(const json& root, const std::string& collection, int scale,
                                    const atlasfile::Header& image) {
   const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
@@ -101,6 +121,7 @@ std::vector<AtlasFrame> readFrames(const json& root, const std::string& collecti
     const SDL_Rect rects[2] = {readRect(frame, "rect1", where), readRect(frame, "rect2", where)};
     f.rect = rects[scale - 1];
     checkInside(f.rect, width, height, where + "." + rectKey);
+    f.core = readCore(frame, scale, f.rect, where);
     const auto same = [&](const atlasfile::Block& b) {
       return static_cast<int>(b.x) == f.rect.x && static_cast<int>(b.y) == f.rect.y &&
              static_cast<int>(b.w) == f.rect.w && static_cast<int>(b.h) == f.rect.h;

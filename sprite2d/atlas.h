@@ -19,6 +19,7 @@ struct AtlasFrame {
   float width = 0, height = 0;      ///< world units
   float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions of the frame from its top-left
   bool opaque = false;              ///< every pixel fully opaque at this scale
+  SDL_Rect core{};                  ///< the largest fully opaque rectangle, in the frame's pixels (w 0: none)
   size_t block = 0;                 ///< its pixels' block in the image file
 };
 

@@ -28,6 +28,7 @@ struct SheetFrame {
   float width = 0, height = 0;         ///< world units
   float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions from the top-left
   bool opaque = false;                 ///< every pixel fully opaque
+  SDL_Rect core{};                     ///< its largest fully opaque rectangle, texture pixels (w 0: none)
 };
 
 class AtlasCache {

@@ -6,6 +6,8 @@
 // turned ones pay for rotation.
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/math.h"
 #include "sprite2d/render/blend_fill.h"
 #include "sprite2d/render/scaled_copies.h"
@@ -22,11 +24,24 @@ struct Quad {
   float angle = 0;  ///< degrees, counter-clockwise as the player sees it
   eng::Color color{1, 1, 1, 1};
   bool opaque = false;     ///< every source pixel is opaque: no blending needed at full alpha
+  SDL_Rect core{};         ///< source pixels known to be opaque, when not all are (w 0: none)
   eng::Vec2 tiling{1, 1};  ///< repeats across the rectangle
   eng::Vec2 offset;        ///< texture offset in repeats (scrolling)
 };
 
+/// Output pixels that the drawing at `order` paints with opaque pixels:
+/// nothing drawn before it shows there.
+struct Cover {
+  SDL_Rect rect;
+  int order;
+};
+
 struct Painter {
+  Painter() = default;
+  Painter(SDL_Renderer* renderer, SDL_Rect area, bool snapping) { start(renderer, area, snapping); }
+  /// A new frame: everything as constructed, but what recording keeps its room.
+  void start(SDL_Renderer* renderer, SDL_Rect area, bool snapping);
+
   SDL_Renderer* sdl = nullptr;
   SDL_Rect clip{};   ///< output area that is drawn; quads wholly outside are skipped
   bool snap = true;  ///< whole-pixel placement (software renderer)
@@ -35,14 +50,44 @@ struct Painter {
   /// are blended directly (with `blends`) instead of through SDL.
   SDL_Surface* surface = nullptr;
   BlendFill* blends = nullptr;
-  int drawn = 0, turned = 0, culled = 0;
+  /// Software renderer: where opaque drawings land (noted while recording);
+  /// what a later drawing covers is left out, wholly or cut around the cover
+  /// where the copy is pixel for pixel. `order` is the drawing's place in the frame.
+  std::vector<Cover>* covers = nullptr;
+  int order = 0;
+  int drawn = 0, turned = 0, culled = 0, hidden = 0;
 
-  void draw(Quad q);
+  void draw(const Quad& q);
   /// A flat colour rectangle, output pixels.
   void fill(float x, float y, float w, float h, eng::Color color);
 
+  /// While recording, draw and fill only note their covers and keep what
+  /// they were asked; `replay` then draws it all, in the same order.
+  void record() { recording_ = true; }
+  void replay();
+
+  /// What of `r` no later cover hides, into `out` (at most kMostPieces);
+  /// -1 when it would take more pieces than that.
+  static constexpr int kMostPieces = 8;
+  int visiblePieces(const SDL_Rect& r, SDL_Rect* out) const;
+
  private:
+  struct Recorded {
+    Quad quad;
+    SDL_FRect fill;  // w 0: a quad
+    eng::Color colour;
+    int order;
+  };
+  bool recording_ = false, measuring = false;
+  std::vector<Recorded> recorded_;
+
+  void drawNow(Quad q);
+  void fillNow(float x, float y, float w, float h, eng::Color color);
   void piece(const Quad& q, SDL_Rect src, float dx, float dy, float dw, float dh, bool whole);
+  void noteCover(const Quad& q, const SDL_Rect& src, const SDL_Rect& out);
+  bool coveredLater(const SDL_Rect& r) const;
+  /// A copy pixel for pixel (out the size of src), cut around later covers.
+  void copyVisible(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& out);
 };
 
 /// A colour channel of 0..1 as a byte, clamped.

@@ -146,7 +146,7 @@ SDL_Surface* Renderer::directSurface() const {
 
 void Renderer::draw(eng::Engine& engine) {
   engine_ = &engine;
-  painter_ = Painter{sdl_, SDL_Rect{0, 0, width_, height_}, software_};
+  painter_.start(sdl_, SDL_Rect{0, 0, width_, height_}, software_);
   if (software_) {
     painter_.copies = &copies_;
     painter_.surface = directSurface();
@@ -165,30 +165,58 @@ void Renderer::draw(eng::Engine& engine) {
   if (auto* uiSystem = engine.findSystem<eng::ui::UiSystem>()) ui = uiSystem->layout();
   loadWhatIsNeeded(world, ui, camera);
 
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_RenderClear(sdl_);
-  if (letterboxed) SDL_RenderSetClipRect(sdl_, &view);
   painter_.clip = view;
+  const auto paint = [&] {
+    painter_.order = 0;
+    for (const Drawable& d : world) {
+      ++painter_.order;
+      switch (d.kind) {
+        case Drawable::Kind::Sprite:
+          drawSprite(*static_cast<const Sprite*>(d.behaviour), *camera);
+          break;
+        case Drawable::Kind::Text:
+          drawText(*static_cast<const TextMesh*>(d.behaviour), *camera);
+          break;
+        case Drawable::Kind::Particles:
+          drawParticles(*static_cast<const eng::ParticleSystem*>(d.behaviour), *camera);
+          break;
+      }
+    }
+    for (const eng::ui::Placed& p : ui) {
+      ++painter_.order;
+      drawUi(p);
+    }
+    painter_.order = 0;
+  };
   eng::Color background = camera ? camera->background : eng::Color{0, 0, 0, 1};
   background.a = 1;
-  painter_.fill(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
-                static_cast<float>(view.h), background);
-
-  for (const Drawable& d : world) {
-    switch (d.kind) {
-      case Drawable::Kind::Sprite:
-        drawSprite(*static_cast<const Sprite*>(d.behaviour), *camera);
-        break;
-      case Drawable::Kind::Text:
-        drawText(*static_cast<const TextMesh*>(d.behaviour), *camera);
-        break;
-      case Drawable::Kind::Particles:
-        drawParticles(*static_cast<const eng::ParticleSystem*>(d.behaviour), *camera);
-        break;
-    }
+  const auto fillBackground = [&] {
+    painter_.fill(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
+                  static_cast<float>(view.h), background);
+  };
+  const bool covering = software_ && leaveOut_;
+  if (covering) {
+    // Without a GPU every pixel costs: first find where opaque drawings will
+    // land (the sky, a panel's card), then leave out what they paint over.
+    covers_.clear();
+    painter_.covers = &covers_;
+    painter_.record();
+    fillBackground();
+    paint();
   }
-  for (const eng::ui::Placed& p : ui) drawUi(p);
+
+  // The background covers the whole view: only bars around it need clearing
+  // (and a GPU's buffer, which holds nothing after a present).
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  if (!software_ || letterboxed) SDL_RenderClear(sdl_);
+  if (letterboxed) SDL_RenderSetClipRect(sdl_, &view);
+  if (covering) {
+    painter_.replay();
+  } else {
+    fillBackground();
+    paint();
+  }
 
   if (letterboxed) SDL_RenderSetClipRect(sdl_, nullptr);
   texts_.endFrame();
@@ -214,6 +242,7 @@ void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
     q.source = f->rect;
     q.pivotX = f->pivotX, q.pivotY = f->pivotY;
     q.opaque = f->opaque;
+    q.core = f->core;
     w = f->width, h = f->height;
   }
   float fx = p.sx * s.scale.x * s.pressScale, fy = p.sy * s.scale.y * s.pressScale;

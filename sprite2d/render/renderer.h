@@ -48,9 +48,13 @@ class Renderer {
 
   struct Counts {
     int drawn = 0, turned = 0, culled = 0;
+    int hidden = 0;  ///< left out, wholly under a later opaque drawing
   };
   /// What the last frame drew (for benchmarks and tests).
-  Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled}; }
+  Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled, painter_.hidden}; }
+  /// Software renderer: whether what a later opaque drawing covers is left
+  /// out (on; off draws everything, for comparing).
+  void leaveOutCovered(bool on) { leaveOut_ = on; }
   /// Art frames with textures so far.
   size_t framesLoaded() const { return atlases_.loadedCount(); }
   /// Scaled copies made so far.
@@ -98,6 +102,8 @@ class Renderer {
   ScaledCopies copies_;
   BlendFill blends_;
   Painter painter_;
+  std::vector<Cover> covers_;  // this frame's, kept for its capacity
+  bool leaveOut_ = true;
   eng::Engine* engine_ = nullptr;  // during draw()
 };
 

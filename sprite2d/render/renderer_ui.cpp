@@ -39,7 +39,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
   eng::Color color = uiColor(e);
 
   // A texture or sheet frame stretched over the box, or over its left `part`.
-  auto stretch = [&](SDL_Texture* texture, SDL_Rect source, bool opaque, float part) {
+  auto stretch = [&](SDL_Texture* texture, SDL_Rect source, bool opaque, float part, SDL_Rect core = {}) {
     Quad q;
     q.texture = texture;
     q.source = source;
@@ -52,6 +52,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
     q.at = {b.mirrorX ? b.x + q.width : b.x, b.mirrorY ? b.y + q.height : b.y};
     q.color = color;
     q.opaque = opaque;
+    q.core = core;
     painter_.draw(q);
   };
   auto frame = [&](const std::string& collection, const std::string& name, const char* who) {
@@ -63,7 +64,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
       if (SDL_Texture* t = textures_.get(image->sprite->texture)) stretch(t, image->sprite->rect, image->sprite->texture->opaque(), 1);
     } else if (!image->frame.empty()) {
       if (const SheetFrame* f = frame(image->collection, image->frame, "Image"))
-        stretch(f->texture, f->rect, f->opaque, 1);
+        stretch(f->texture, f->rect, f->opaque, 1, f->core);
     } else {
       painter_.fill(b.x, b.y, b.w, b.h, color);
     }

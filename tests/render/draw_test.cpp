@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "app/frontend.h"
 #include "engine/assets.h"
+#include "engine/ui/ui.h"
 #include "sprite2d/render/renderer.h"
 #include "sprite2d/sprite.h"
 #include "tests/render/render_fixture.h"
@@ -186,6 +188,45 @@ TEST(Renderer, BackdropTilesMeetAtEveryCameraPositionInAScaledWindow) {
   SDL_FreeSurface(s);
 }
 
+// The same on the game's own screens, at the window sizes that scale the art,
+// letterbox it or take the 2x atlases: leaving out what is covered changes no pixel.
+TEST(Renderer, LeavingOutWhatIsCoveredChangesNoPixelOfTheGamesScreens) {
+  eng::EngineConfig config;
+  config.sceneDirs = eng::sceneDirs();
+  eng::Engine engine(config);
+  engine.log().setSink({});
+  app::registerAllTypes(engine.registry());
+  for (const char* scene : {"Main_Menu", "Selection", "Level_8"}) {
+    engine.loadSceneNow(scene);
+    for (int i = 0; i < 40; ++i) engine.step(1.0 / 60);
+    for (auto [w, h] : {std::pair{960, 640}, {1100, 669}, {1280, 800}, {1920, 1280}}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+      {
+        s2d::Renderer r(sdl, true, s);
+        r.setOutputSize(w, h);
+        auto frame = [&](bool leaveOut) {
+          r.leaveOutCovered(leaveOut);
+          for (int i = 0; i < 4; ++i) r.draw(engine);  // scaled copies settle after two
+          SDL_RenderFlush(sdl);
+          std::vector<uint32_t> px;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px.push_back(static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xffffff);
+          return px;
+        };
+        const std::vector<uint32_t> all = frame(false), some = frame(true);
+        size_t differ = 0;
+        for (size_t i = 0; i < all.size(); ++i) differ += all[i] != some[i];
+        EXPECT_EQ(differ, 0u);
+        if (std::string(scene) == "Main_Menu") EXPECT_GT(r.lastCounts().hidden, 0) << "the consent card hides what lies under it";
+      }
+      SDL_DestroyRenderer(sdl);
+      SDL_FreeSurface(s);
+    }
+  }
+}
+
 std::string screenshotOf(uint64_t seed, const fs::path& file) {
   eng::EngineConfig config;
   config.seed = seed;
@@ -220,6 +261,60 @@ TEST(Screenshot, SameSceneSeedAndInputGiveTheSameBytes) {
   // The particles follow the seed, so the picture does too.
   EXPECT_FALSE(first == screenshotOf(8, dir / "c.png"));
   fs::remove_all(dir);
+}
+
+// Without a GPU, what a later opaque drawing covers (the sky, a panel's card)
+// is left out or cut around it. Each case is drawn both ways: the frames must
+// match pixel for pixel, and the covered pieces must really be left out.
+TEST_F(RenderTest, WhatAnOpaqueDrawingCoversIsLeftOutWithoutChangingAPixel) {
+  load(withCamera(R"(
+    {"name": "Sky", "components": [{"type": "Sprite", "collection": "pool", "frame": "sky"}]},
+    {"name": "Ball", "position": [-4, 1.2, 1], "components": [{"type": "Sprite", "collection": "props", "frame": "ball_red"}]},
+    {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Shade", "components": [{"type": "RectTransform", "size": [960, 640]},
+                                       {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+      {"name": "Dot", "position": [20, 10], "components": [{"type": "RectTransform", "size": [60, 60]},
+                                       {"type": "Image", "collection": "props", "frame": "ball_blue"}]},
+      {"name": "Card", "components": [{"type": "RectTransform", "size": [640, 440]},
+                                       {"type": "Image", "collection": "ui", "frame": "panel"}]}]})"));
+  auto frameOf = [&](bool leaveOut) {
+    draw().renderer().leaveOutCovered(leaveOut);
+    s2d::Offscreen& f = draw();
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 640; ++y)
+      for (int x = 0; x < 960; ++x) px.push_back(f.pixelAt(x, y) & 0xffffff);
+    return std::make_pair(px, f.renderer().lastCounts().hidden);
+  };
+  auto* card = obj("Card").get<eng::ui::Image>();
+  struct Case {
+    const char* label;
+    std::function<void()> set;
+    int hidden;  // left out wholly: the ball (beside the card) under the sky, the dot under the card
+  };
+  const Case cases[] = {
+      {"as laid out", [] {}, 2},
+      {"ball in front of the sky", [&] { obj("Ball").setPosition({-4, 1.2f, -1}); }, 1},
+      {"card see-through", [&] { card->color.a = 0.6f; }, 1},
+      {"sky turned", [&] { obj("Sky").setLocalEulerAngles({0, 0, 5}); }, 1},
+      {"card scaled down", [&] { obj("Card").setLocalScale({0.9f, 0.9f, 1}); }, 2},
+      {"card half off the screen", [&] { obj("Card").setPosition({400, 0, 0}); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    obj("Ball").setPosition({-4, 1.2f, 1});
+    obj("Sky").setLocalEulerAngles({0, 0, 0});
+    obj("Card").setPosition({0, 0, 0});
+    obj("Card").setLocalScale({1, 1, 1});
+    card->color.a = 1;
+    c.set();
+    auto [all, none] = frameOf(false);
+    auto [some, hidden] = frameOf(true);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(hidden, c.hidden);
+    size_t differ = 0;
+    for (size_t i = 0; i < all.size(); ++i) differ += all[i] != some[i];
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 }  // namespace

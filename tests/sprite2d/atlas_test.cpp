@@ -116,6 +116,25 @@ TEST_F(AtlasTest, CookedFramesLoadAtBothScales) {
     EXPECT_EQ(corner.a, 0) << "outside the circle stays transparent";
     EXPECT_TRUE(bar->opaque);
     EXPECT_FALSE(dot->opaque);
+
+    // The largest opaque rectangle: all of the bar; inside the disc, every
+    // pixel opaque, and no side can move out without taking in a clear one.
+    EXPECT_EQ((std::array{bar->core.x, bar->core.y, bar->core.w, bar->core.h}),
+              (std::array{0, 0, bar->rect.w, bar->rect.h}));
+    const SDL_Rect c = dot->core;
+    auto opaqueRect = [&](int x0, int y0, int x1, int y1) {
+      if (x0 < 0 || y0 < 0 || x1 > dot->rect.w || y1 > dot->rect.h) return false;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          if (pixelAt(atlas.surface(), dot->rect.x + x, dot->rect.y + y).a != 255) return false;
+      return true;
+    };
+    EXPECT_TRUE(opaqueRect(c.x, c.y, c.x + c.w, c.y + c.h));
+    EXPECT_GT(c.w * c.h, 300 * scale * scale) << "a disc of radius 14 holds a square of about 19 x 19";
+    EXPECT_FALSE(opaqueRect(c.x - 1, c.y, c.x + c.w, c.y + c.h));
+    EXPECT_FALSE(opaqueRect(c.x, c.y - 1, c.x + c.w, c.y + c.h));
+    EXPECT_FALSE(opaqueRect(c.x, c.y, c.x + c.w + 1, c.y + c.h));
+    EXPECT_FALSE(opaqueRect(c.x, c.y, c.x + c.w, c.y + c.h + 1));
   }
 }
 
@@ -264,6 +283,9 @@ TEST_F(AtlasTest, LoaderRefusesBadDescriptionsWithAMessage) {
       {"rect of floats", [](auto& j) { j["frames"]["bar"]["rect1"] = {0, 0, 1.5, 2}; }, "frames.bar.rect1"},
       {"rect outside", [](auto& j) { j["frames"]["dot"]["rect1"] = {0, 0, 4000, 30}; }, "outside"},
       {"bad unused rect", [](auto& j) { j["frames"]["dot"]["rect2"] = {-1, 0, 2, 2}; }, "frames.dot.rect2"},
+      {"core not rects", [](auto& j) { j["frames"]["dot"]["core"] = {1, 2}; }, "frames.dot.core"},
+      {"core outside", [](auto& j) { j["frames"]["dot"]["core"] = {{20, 0, 11, 5}, {0, 0, 2, 2}}; }, "frames.dot.core"},
+      {"core of floats", [](auto& j) { j["frames"]["dot"]["core"] = {{0, 0, 1.5, 2}, {0, 0, 2, 2}}; }, "frames.dot.core"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -277,6 +299,13 @@ TEST_F(AtlasTest, LoaderRefusesBadDescriptionsWithAMessage) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
     EXPECT_FALSE(s2d::Atlas::load(out_, "mini", 1, nullptr)) << "no error out-parameter is fine too";
   }
+  // A table from before frames had cores still loads; its frames cover nothing.
+  nlohmann::json older = good;
+  for (auto& [name, frame] : older["frames"].items()) frame.erase("core");
+  writeFile(out_ / "mini.json", older.dump());
+  std::optional<s2d::Atlas> loaded = s2d::Atlas::load(out_, "mini", 1, nullptr);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->find("dot")->core.w, 0);
 }
 
 TEST_F(AtlasTest, LoaderNamesAMissingImageOrScale) {

@@ -92,6 +92,38 @@ bool fullyOpaque(const SDL_Surface* s) {
   return true;
 }
 
+// The largest rectangle of fully opaque pixels, [x, y, w, h] in the frame
+// ([0, 0, 0, 0] when there is none): a renderer without a GPU need not draw
+// what lies wholly under it.
+PackRect opaqueCore(const SDL_Surface* s) {
+  // Row by row, the run of opaque pixels ending at each column makes a
+  // histogram; the largest rectangle under it, over all rows, is the answer.
+  std::vector<int> run(static_cast<size_t>(s->w), 0);
+  std::vector<int> stack;
+  PackRect best{0, 0, 0, 0};
+  long long bestArea = 0;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) run[static_cast<size_t>(x)] = (row[x] >> 24) == 0xff ? run[static_cast<size_t>(x)] + 1 : 0;
+    stack.clear();
+    for (int x = 0; x <= s->w; ++x) {
+      const int h = x < s->w ? run[static_cast<size_t>(x)] : 0;
+      while (!stack.empty() && run[static_cast<size_t>(stack.back())] >= h) {
+        const int top = run[static_cast<size_t>(stack.back())];
+        stack.pop_back();
+        const int left = stack.empty() ? 0 : stack.back() + 1;
+        const long long area = static_cast<long long>(top) * (x - left);
+        if (area > bestArea) {
+          bestArea = area;
+          best = PackRect{left, y - top + 1, x - left, top};
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+  return best;
+}
+
 int pixelsAt(double size, int scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
 
 bool loadFrame(Frame& frame, CookReport& report) {
@@ -178,7 +210,8 @@ std::string describe(const std::string& collection, const std::vector<Frame>& fr
                                           {"pivot", {f.pivot[0], f.pivot[1]}},
                                           {"rect1", rectJson(layouts[0].rects[i])},
                                           {"rect2", rectJson(layouts[1].rects[i])},
-                                          {"opaque", {fullyOpaque(f.raster[0].get()), fullyOpaque(f.raster[1].get())}}};
+                                          {"opaque", {fullyOpaque(f.raster[0].get()), fullyOpaque(f.raster[1].get())}},
+                                          {"core", {rectJson(opaqueCore(f.raster[0].get())), rectJson(opaqueCore(f.raster[1].get()))}}};
     text += (i ? ",\n    " : "\n    ") + nlohmann::json(f.name).dump(-1, ' ', false, kReplace) + ": " +
             entry.dump(-1, ' ', false, kReplace);
   }
