@@ -166,8 +166,7 @@ void AtlasCache::finish(Job& job, const Report& report) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   const AtlasFrame& f = *job.frame;
-  const SDL_Rect whole{0, 0, f.rect.w, f.rect.h};
-  c.frames[f.name] = {texture, whole, f.width, f.height, f.pivotX, f.pivotY, f.opaque, f.opaque ? whole : f.core};
+  c.frames[f.name] = {texture, SDL_Rect{0, 0, f.rect.w, f.rect.h}, f.width, f.height, f.pivotX, f.pivotY, f.opaque, f.core};
 }
 
 void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) {

@@ -84,7 +84,7 @@ void Painter::start(SDL_Renderer* renderer, SDL_Rect area, bool snapping) {
   blends = nullptr;
   covers = nullptr;
   order = drawn = turned = culled = hidden = 0;
-  recording_ = measuring = false;
+  recording_ = measuring_ = false;
   recorded_.clear();
 }
 
@@ -93,10 +93,10 @@ void Painter::draw(const Quad& q) {
     drawNow(q);
     return;
   }
-  measuring = true;
+  measuring_ = true;
   drawNow(q);
-  measuring = false;
-  recorded_.push_back({q, {}, {}, order});
+  measuring_ = false;
+  recorded_.push_back({false, q, {}, {}, order});
 }
 
 void Painter::fill(float x, float y, float w, float h, eng::Color color) {
@@ -104,17 +104,17 @@ void Painter::fill(float x, float y, float w, float h, eng::Color color) {
     fillNow(x, y, w, h, color);
     return;
   }
-  measuring = true;
+  measuring_ = true;
   fillNow(x, y, w, h, color);
-  measuring = false;
-  recorded_.push_back({{}, {x, y, w, h}, color, order});
+  measuring_ = false;
+  recorded_.push_back({true, {}, {x, y, w, h}, color, order});
 }
 
 void Painter::replay() {
   recording_ = false;
   for (const Recorded& r : recorded_) {
     order = r.order;
-    if (r.fill.w != 0) fillNow(r.fill.x, r.fill.y, r.fill.w, r.fill.h, r.colour);
+    if (r.isFill) fillNow(r.fill.x, r.fill.y, r.fill.w, r.fill.h, r.colour);
     else drawNow(r.quad);
   }
   recorded_.clear();
@@ -137,10 +137,10 @@ void Painter::drawNow(Quad q) {
   float y0 = q.at.y - py * q.height - ey, y1 = q.at.y + (1 - py) * q.height + ey;
   if (x1 < static_cast<float>(clip.x) || y1 < static_cast<float>(clip.y) || x0 > static_cast<float>(clip.x + clip.w) ||
       y0 > static_cast<float>(clip.y + clip.h)) {
-    if (!measuring) ++culled;
+    if (!measuring_) ++culled;
     return;
   }
-  if (covers && !measuring) {
+  if (covers && !measuring_) {
     const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
     const SDL_Rect box{left, top, static_cast<int>(std::ceil(x1)) - left, static_cast<int>(std::ceil(y1)) - top};
     SDL_Rect pieces[kMostPieces];
@@ -149,7 +149,7 @@ void Painter::drawNow(Quad q) {
       return;
     }
   }
-  if (!measuring) {
+  if (!measuring_) {
     applyLook(q.texture, q.color, q.opaque);
     if (snap) chooseFilter(q);
     ++drawn;
@@ -202,7 +202,7 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
   if (q.angle == 0 && flip == 0) {
     int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};  // whole pixels when snapping
-    if (measuring) {
+    if (measuring_) {
       if (snap) noteCover(q, src, out);
       return;
     }
@@ -218,7 +218,7 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
     else SDL_RenderCopyF(sdl, q.texture, &src, &dst);
     return;
   }
-  if (measuring) return;
+  if (measuring_) return;
   // Turned about the pivot, which lies at the same point for every piece.
   SDL_FPoint centre{q.at.x - dst.x, q.at.y - dst.y};
   SDL_RenderCopyExF(sdl, q.texture, &src, &dst, -q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
@@ -235,7 +235,7 @@ void Painter::fillNow(float x, float y, float w, float h, eng::Color c) {
     float rx = std::round(x), ry = std::round(y);
     r = {rx, ry, std::round(x + w) - rx, std::round(y + h) - ry};
     SDL_Rect whole{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)}, area;
-    if (measuring) {
+    if (measuring_) {
       if (!blend && SDL_IntersectRect(&whole, &clip, &area) && area.w * area.h >= kLeastCover)
         covers->push_back({area, order});
       return;
@@ -256,7 +256,7 @@ void Painter::fillNow(float x, float y, float w, float h, eng::Color c) {
       if (blended) return;
       count = -1;  // a format the direct fill can't match draws nothing: SDL fills it all
     }
-  } else if (measuring) {
+  } else if (measuring_) {
     return;
   }
   SDL_SetRenderDrawBlendMode(sdl, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);

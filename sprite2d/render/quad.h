@@ -73,19 +73,19 @@ struct Painter {
 
  private:
   struct Recorded {
+    bool isFill;
     Quad quad;
-    SDL_FRect fill;  // w 0: a quad
+    SDL_FRect fill;
     eng::Color colour;
     int order;
   };
-  bool recording_ = false, measuring = false;
+  bool recording_ = false, measuring_ = false;
   std::vector<Recorded> recorded_;
 
   void drawNow(Quad q);
   void fillNow(float x, float y, float w, float h, eng::Color color);
   void piece(const Quad& q, SDL_Rect src, float dx, float dy, float dw, float dh, bool whole);
   void noteCover(const Quad& q, const SDL_Rect& src, const SDL_Rect& out);
-  bool coveredLater(const SDL_Rect& r) const;
   /// A copy pixel for pixel (out the size of src), cut around later covers.
   void copyVisible(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& out);
 };

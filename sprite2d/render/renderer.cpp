@@ -166,56 +166,50 @@ void Renderer::draw(eng::Engine& engine) {
   loadWhatIsNeeded(world, ui, camera);
 
   painter_.clip = view;
-  const auto paint = [&] {
-    painter_.order = 0;
-    for (const Drawable& d : world) {
-      ++painter_.order;
-      switch (d.kind) {
-        case Drawable::Kind::Sprite:
-          drawSprite(*static_cast<const Sprite*>(d.behaviour), *camera);
-          break;
-        case Drawable::Kind::Text:
-          drawText(*static_cast<const TextMesh*>(d.behaviour), *camera);
-          break;
-        case Drawable::Kind::Particles:
-          drawParticles(*static_cast<const eng::ParticleSystem*>(d.behaviour), *camera);
-          break;
-      }
-    }
-    for (const eng::ui::Placed& p : ui) {
-      ++painter_.order;
-      drawUi(p);
-    }
-    painter_.order = 0;
+  // The background covers the whole view: only bars around it need clearing
+  // (and a GPU's buffer, which holds nothing after a present).
+  const auto prepareTarget = [&] {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    if (!software_ || letterboxed) SDL_RenderClear(sdl_);
+    if (letterboxed) SDL_RenderSetClipRect(sdl_, &view);
   };
-  eng::Color background = camera ? camera->background : eng::Color{0, 0, 0, 1};
-  background.a = 1;
-  const auto fillBackground = [&] {
-    painter_.fill(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
-                  static_cast<float>(view.h), background);
-  };
+  // Without a GPU every pixel costs: the frame is recorded first, noting
+  // where opaque drawings land (the sky, a panel's card), then drawn leaving
+  // out what they paint over.
   const bool covering = software_ && leaveOut_;
   if (covering) {
-    // Without a GPU every pixel costs: first find where opaque drawings will
-    // land (the sky, a panel's card), then leave out what they paint over.
     covers_.clear();
     painter_.covers = &covers_;
     painter_.record();
-    fillBackground();
-    paint();
-  }
-
-  // The background covers the whole view: only bars around it need clearing
-  // (and a GPU's buffer, which holds nothing after a present).
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderSetClipRect(sdl_, nullptr);
-  if (!software_ || letterboxed) SDL_RenderClear(sdl_);
-  if (letterboxed) SDL_RenderSetClipRect(sdl_, &view);
-  if (covering) {
-    painter_.replay();
   } else {
-    fillBackground();
-    paint();
+    prepareTarget();
+  }
+  eng::Color background = camera ? camera->background : eng::Color{0, 0, 0, 1};
+  background.a = 1;
+  painter_.fill(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
+                static_cast<float>(view.h), background);
+  for (const Drawable& d : world) {
+    ++painter_.order;
+    switch (d.kind) {
+      case Drawable::Kind::Sprite:
+        drawSprite(*static_cast<const Sprite*>(d.behaviour), *camera);
+        break;
+      case Drawable::Kind::Text:
+        drawText(*static_cast<const TextMesh*>(d.behaviour), *camera);
+        break;
+      case Drawable::Kind::Particles:
+        drawParticles(*static_cast<const eng::ParticleSystem*>(d.behaviour), *camera);
+        break;
+    }
+  }
+  for (const eng::ui::Placed& p : ui) {
+    ++painter_.order;
+    drawUi(p);
+  }
+  if (covering) {
+    prepareTarget();
+    painter_.replay();
   }
 
   if (letterboxed) SDL_RenderSetClipRect(sdl_, nullptr);

@@ -219,7 +219,9 @@ TEST(Renderer, LeavingOutWhatIsCoveredChangesNoPixelOfTheGamesScreens) {
         size_t differ = 0;
         for (size_t i = 0; i < all.size(); ++i) differ += all[i] != some[i];
         EXPECT_EQ(differ, 0u);
-        if (std::string(scene) == "Main_Menu") EXPECT_GT(r.lastCounts().hidden, 0) << "the consent card hides what lies under it";
+        if (std::string(scene) == "Main_Menu") {
+          EXPECT_GT(r.lastCounts().hidden, 0) << "the consent card hides what lies under it";
+        }
       }
       SDL_DestroyRenderer(sdl);
       SDL_FreeSurface(s);
