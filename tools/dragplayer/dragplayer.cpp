@@ -53,6 +53,7 @@ constexpr double kFrame = 1.0 / 60.0;
 // The pool as a finger reaches it: clear of the arrows and buttons on the
 // deck at the bottom and of the back arrow and the clock at the top.
 constexpr float kPoolBottom = 115, kPoolTop = 560, kPoolLeft = 10, kPoolRight = 950;
+constexpr float kBackRight = 110, kBackBottom = 540;
 
 Sight look(eng::Engine& e) {
   Sight s;
@@ -148,6 +149,7 @@ Result play(int level, int seed, const Options& opt) {
         float sy = (t->y + error.y - then.camera.y) * 100.0f + 320.0f;
         sx = std::clamp(sx, kPoolLeft, kPoolRight);
         sy = std::clamp(sy, kPoolBottom, kPoolTop);
+        if (sx < kBackRight && sy > kBackBottom) sy = kBackBottom;  // not on the back arrow
         if (impatient) {
         } else if (!down) {
           in.press({sx, sy});
