@@ -1,6 +1,8 @@
 #include "gameplay/drag_dolphin.h"
 
 #include "engine/camera.h"
+#include "engine/control.h"
+#include "engine/physics/physics.h"
 #include "engine/engine.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/level_controller.h"
@@ -8,18 +10,27 @@
 
 namespace game {
 
-void DragDolphin::onPointerDown() { ActionDownEvent.raise(); }
+void DragDolphin::onPointerDown() {
+  lastPointer_ = {-1, -1};
+  ActionDownEvent.raise();
+}
 
-void DragDolphin::onPointerDrag() {
+void DragDolphin::onPointerDrag() { dragStep(engine().input().pointer); }
+
+void DragDolphin::dragStep(eng::Vec2 pointer) {
   eng::GameObject* fish = find_("fish");
   eng::Camera* cam = eng::Camera::main_(engine());
   if (!fish || !cam) {
     if (!cam) find_.missing("main camera");
     return;
   }
-  eng::Vec2 pointer = engine().input().pointer;
-  eng::Vec3 screen{pointer.x, pointer.y, 0};
-  eng::Vec3 target = cam->screenToWorld(screen);
+  if (pointer.x != lastPointer_.x || pointer.y != lastPointer_.y) {
+    heldPoint_ = cam->screenToWorld({pointer.x, pointer.y, 0});
+    lastPointer_ = pointer;
+  }
+  eng::Vec3 target = heldPoint_;
+  eng::Vec3 screen = cam->worldToScreen(target);
+  screen.z = 0;
   fish->lookAt(target);
   if (eng::GameObject* main = find_("Main")) {
     if (auto* controller = dynamic_cast<LevelController*>(main->get(controllerType_)))
@@ -37,7 +48,34 @@ void DragDolphin::onPointerUp() {
   ActionUpEvent.raise();
 }
 
+// The engine hands a press only to the collider under it when it begins; one
+// made on the pool while the steering area was off is taken over here.
+void DragDolphin::takeOverHeldPress() {
+  const eng::Input& in = engine().input();
+  auto* area = object().get<eng::BoxCollider>();
+  const bool areaOn = area && area->enabled();
+  if (in.down && !areaOn) {
+    eng::GameObject* hit = engine().pick(in.pointer);
+    pendingPress_ = !hit || !hit->get<eng::Control>();  // a press on a control is the control's
+  }
+  if (in.up) {
+    pendingPress_ = false;
+    if (tookOver_) {
+      tookOver_ = false;
+      onPointerUp();
+    }
+    return;
+  }
+  if (tookOver_ && in.held && !in.down) dragStep(in.pointer);
+  if (pendingPress_ && in.held && areaOn) {
+    pendingPress_ = false;
+    tookOver_ = true;
+    onPointerDown();
+  }
+}
+
 void DragDolphin::update() {
+  takeOverHeldPress();
   eng::GameObject* fish = find_("fish");
   if (!fish) return;
   auto* sprite = fish->get<s2d::Sprite>();

@@ -1,5 +1,6 @@
 #include "gameplay/level_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/camera.h"
@@ -50,6 +51,8 @@ constexpr float kDeep = -2.7f;      // below this the wander may restart
 constexpr float kSurfaced = -0.98f; // above this the dolphin has been up
 constexpr float kRightBound = 13.51f;
 constexpr float kLeftBound = -4.0f;
+constexpr float kFishReach = 0.37f;  // half the diagonal of the dolphin's box
+constexpr float kClearance = 0.1f;   // a wander leg keeps this far off a bumper
 
 }  // namespace
 
@@ -148,9 +151,34 @@ void LevelController::wanderLeg(bool first) {
   float x = fish->position().x;
   const float* xs = traits_.levelEight && x >= 6.59f ? xx22 : xx;
   fish->setLocalScale(x < xs[i] ? eng::Vec3{1, 1, 0} : eng::Vec3{-1, 1, 0});
-  tween::tweens(engine()).moveTo(*fish, {.x = xs[i], .y = yy[j]},
+  const eng::Vec2 to = shortOfBumpers(fish->position().xy(), {xs[i], yy[j]});
+  tween::tweens(engine()).moveTo(*fish, {.x = to.x, .y = to.y},
                                  {.speed = 1, .ease = tween::Ease::Linear, .callbackTarget = &object(),
                                   .callback = first ? "move_fish_2" : "move_fish_1"});
+}
+
+// A "stop" or "edge" bumper on the way would end the leg or throw the dolphin
+// back, leg after leg: the leg ends just short of the first one instead.
+eng::Vec2 LevelController::shortOfBumpers(eng::Vec2 from, eng::Vec2 to) const {
+  const eng::Vec2 d{to.x - from.x, to.y - from.y};
+  const float len = std::hypot(d.x, d.y);
+  if (len < 1e-4f) return to;
+  const eng::Vec2 u{d.x / len, d.y / len};
+  float reach = len;
+  for (const char* tag : {"stop", "edge"})
+    for (eng::GameObject* b : engine().findAllWithTag(tag)) {
+      auto* box = b->get<eng::BoxCollider>();
+      if (!box) continue;
+      // Both boxes stand on a corner: circles round their corners are close enough.
+      const float r = box->size.x * 0.7072f + kFishReach + kClearance;
+      const eng::Vec2 c{b->position().x - from.x, b->position().y - from.y};
+      const float along = c.x * u.x + c.y * u.y;
+      const float off2 = c.x * c.x + c.y * c.y - along * along;
+      if (along <= 0 || off2 >= r * r) continue;
+      const float enter = along - std::sqrt(r * r - off2);
+      reach = std::min(reach, std::max(0.0f, enter));
+    }
+  return {from.x + u.x * reach, from.y + u.y * reach};
 }
 
 void LevelController::right_move() {

@@ -78,6 +78,7 @@ class LevelController : public eng::Behaviour {
 
  private:
   void wanderLeg(bool first);
+  eng::Vec2 shortOfBumpers(eng::Vec2 from, eng::Vec2 to) const;
   void closingSequence();
   LevelTraits traits_;
   Lookup find_;
