@@ -120,3 +120,44 @@ TEST_F(DragOnlyTest, AStillFingerKeepsItsSpotWhileTheCameraPans) {
 }
 
 }  // namespace gametest
+
+namespace gametest {
+
+// In every level a finger held on a hoop, even half a unit low, carries the
+// dolphin through it; and no "stop" or "edge" bumper stands under a ball or a
+// hoop, where it would push back the dolphin that goes for it.
+TEST_F(DragOnlyTest, EveryHoopIsReachedByAFingerOnItAndNoBumperStandsUnderATask) {
+  for (int level = 1; level <= 8; ++level) {
+    const std::string scene = "Level_" + std::to_string(level);
+    makeEngine();
+    load(scene);
+    std::vector<eng::GameObject*> tasks = e().findAllWithTag("ball");
+    for (eng::GameObject* h : e().findAllWithTag("tube")) tasks.push_back(h);
+    for (const char* tag : {"stop", "edge"})
+      for (eng::GameObject* b : e().findAllWithTag(tag))
+        for (eng::GameObject* t : tasks)
+          EXPECT_GE(std::fabs(b->position().x - t->position().x), 1.0f) << scene << ": " << b->name() << " under "
+                                                                          << t->name();
+    std::vector<std::string> hoops;
+    for (eng::GameObject* h : e().findAllWithTag("tube")) hoops.push_back(h->name());
+    for (const std::string& hoop : hoops) {
+      makeEngine();
+      load(scene);
+      eng::GameObject& fish = obj("fish");
+      eng::Vec3 ring = obj(hoop).position();
+      tween::tweens(e()).stop(fish);
+      fish.setPosition({ring.x, -2.4f, fish.position().z});
+      eng::GameObject& cam = obj("StageCamera");
+      cam.setPosition({ring.x < 3 ? 0.0f : ring.x < 7.98f ? 5.03f : 9.57f, cam.position().y, cam.position().z});
+      frames(1);
+      const int before = gm().level(level).tasks;
+      e().input().press(screenOf({ring.x, ring.y - 0.5f, 0}));
+      frames(4 * 60);
+      EXPECT_GT(gm().level(level).tasks, before) << scene << ": " << hoop;
+      e().input().release(e().input().pointer);
+      frames(1);
+    }
+  }
+}
+
+}  // namespace gametest

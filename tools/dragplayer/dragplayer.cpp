@@ -8,7 +8,7 @@
 // again, as a child does when nothing happens.
 // Each level is played for a number of seeds, in the real game, headless.
 //
-// Run: build/dolphin-dragplayer [--reaction MS] [--aim UNITS] [--seeds N] [--time S] [--levels 1,3,5] [--trace]
+// Run: build/dolphin-dragplayer [--reaction MS] [--aim UNITS] [--seeds N] [--first-seed S] [--time S] [--levels 1,3,5] [--trace]
 // Prints one row per level: runs finished in time, with three stars, the slowest.
 #include <algorithm>
 #include <cmath>
@@ -32,6 +32,7 @@ struct Options {
   int reactionMs = 500;
   float aim = 0.5f;
   int seeds = 20;
+  int firstSeed = 1;
   float seconds = 90;
   std::vector<int> levels = {1, 2, 3, 4, 5, 6, 7, 8};
   bool trace = false;
@@ -210,25 +211,26 @@ int main(int argc, char** argv) {
     if (a == "--reaction") opt.reactionMs = std::atoi(value());
     else if (a == "--aim") opt.aim = std::strtof(value(), nullptr);
     else if (a == "--seeds") opt.seeds = std::atoi(value());
+    else if (a == "--first-seed") opt.firstSeed = std::atoi(value());
     else if (a == "--time") opt.seconds = std::strtof(value(), nullptr);
     else if (a == "--levels") opt.levels = parseLevels(value());
     else if (a == "--trace") opt.trace = true;
     else {
-      std::fprintf(stderr, "usage: dolphin-dragplayer [--reaction MS] [--aim UNITS] [--seeds N] [--time S] "
+      std::fprintf(stderr, "usage: dolphin-dragplayer [--reaction MS] [--aim UNITS] [--seeds N] [--first-seed S] [--time S] "
                            "[--levels 1,3,5] [--trace]\n");
       return 2;
     }
   }
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  std::printf("drag-only player: %d ms reaction, aim within +-%.2f, seeds 1-%d, %.0f s allowed\n", opt.reactionMs,
-              opt.aim, opt.seeds, opt.seconds);
+  std::printf("drag-only player: %d ms reaction, aim within +-%.2f, seeds %d-%d, %.0f s allowed\n", opt.reactionMs,
+              opt.aim, opt.firstSeed, opt.firstSeed + opt.seeds - 1, opt.seconds);
   std::printf("%-8s %9s %12s %9s  %s\n", "level", "finished", "three stars", "slowest", "seeds not finished");
   for (int level : opt.levels) {
     int finished = 0, three = 0;
     double slowest = 0;
     std::string missed;
-    for (int seed = 1; seed <= opt.seeds; ++seed) {
+    for (int seed = opt.firstSeed; seed < opt.firstSeed + opt.seeds; ++seed) {
       if (opt.trace) std::printf("Level_%d seed %d\n", level, seed);
       Result r = play(level, seed, opt);
       if (r.finished) {
