@@ -1,5 +1,7 @@
 #include "gameplay/drag_dolphin.h"
 
+#include <cmath>
+
 #include "engine/camera.h"
 #include "engine/control.h"
 #include "engine/physics/physics.h"
@@ -9,6 +11,11 @@
 #include "sprite2d/sprite.h"
 
 namespace game {
+
+namespace {
+constexpr float kSettleSpeed = 90;   // degrees a second back to level
+constexpr float kBreathRate = 2.6f;  // radians a second: a breath every 2.4 s
+}  // namespace
 
 void DragDolphin::onPointerDown() {
   lastPointer_ = {-1, -1};
@@ -80,8 +87,36 @@ void DragDolphin::update() {
   if (!fish) return;
   auto* sprite = fish->get<s2d::Sprite>();
   if (!sprite) return;
+  const bool idle = idleDolphin(*fish);
   float z = fish->eulerAngles().z;
-  sprite->setScale(z > 150 && z < 300 ? eng::Vec3{1, -1, 1} : eng::Vec3{1, 1, 1});
+  eng::Vec3 flip = z > 150 && z < 300 ? eng::Vec3{1, -1, 1} : eng::Vec3{1, 1, 1};
+  if (idle) {
+    // A slow breath in the drawing alone: no collider moves.
+    const float b = std::sin(static_cast<float>(engine().time().time) * kBreathRate);
+    flip = {flip.x * (1 - 0.025f * b), flip.y * (1 + 0.05f * b), 1};
+  }
+  sprite->setScale(flip);
+}
+
+// Unsteered, the dolphin turns back level, so it never wanders or rests
+// standing on its tail or nose-down in the sand: a wandering one as its
+// facing shows (upright), a resting one upright or belly up, whichever is
+// nearer (the flip shows it upright). True when it is left to itself.
+bool DragDolphin::idleDolphin(eng::GameObject& fish) {
+  eng::GameObject* main = find_("Main");
+  auto* controller = main ? dynamic_cast<LevelController*>(main->get(controllerType_)) : nullptr;
+  if (!controller || !controller->unsteered()) return false;
+  const bool idle = controller->idle();
+  eng::Vec3 e = fish.localEulerAngles();
+  float z = std::fmod(e.z, 360.0f);
+  if (z < 0) z += 360;
+  float level;
+  if (idle) level = z <= 90 ? 0.0f : z < 270 ? 180.0f : 360.0f;
+  else level = z < 180 ? 0.0f : 360.0f;
+  const float step = kSettleSpeed * engine().time().deltaTime;
+  z = std::fabs(level - z) <= step ? level : z + (level > z ? step : -step);
+  fish.setLocalEulerAngles({e.x, e.y, z >= 360 ? z - 360 : z});
+  return idle;
 }
 
 void registerDragDolphins(eng::Registry& registry) {

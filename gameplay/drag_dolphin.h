@@ -28,6 +28,7 @@ class DragDolphin : public eng::Behaviour {
  private:
   void dragStep(eng::Vec2 pointer);
   void takeOverHeldPress();
+  bool idleDolphin(eng::GameObject& fish);
 
   const char* controllerType_;
   // A finger held still aims at the same spot of the pool while the camera

@@ -52,6 +52,7 @@ constexpr float kSurfaced = -0.98f; // above this the dolphin has been up
 constexpr float kRightBound = 13.51f;
 constexpr float kLeftBound = -4.0f;
 constexpr float kFishReach = 0.37f;  // half the diagonal of the dolphin's box
+constexpr double kSteerRest = 0.3;  // a drag that paused this long no longer steers
 constexpr float kClearance = 0.1f;   // a wander leg keeps this far off a bumper
 
 }  // namespace
@@ -77,6 +78,7 @@ void LevelController::update() {
   // 1–2: the wander comes back once per dive.
   if (p.y < kDeep && !grounded) {
     tween::tweens(engine()).resume(*fish);
+    wanderHeld_ = false;
     move_fish_1();
     engine().log().line("grounded ");
     grounded = true;
@@ -136,6 +138,7 @@ void LevelController::change_rotation(eng::Vec3 pos) {
   eng::Vec3 f = fish->position();
   _direction = eng::Vec2{w.x - f.x, w.y - f.y}.normalized();
   _angle = std::atan2(_direction.y, _direction.x) * 57.29578f + static_cast<float>(initialRotation);
+  lastSteer_ = engine().time().time;
   GameManager::Instance(engine()).level(traits_.set).angle = _angle;
 }
 
@@ -184,7 +187,7 @@ eng::Vec2 LevelController::shortOfBumpers(eng::Vec2 from, eng::Vec2 to) const {
 void LevelController::right_move() {
   if (eng::GameObject* fish = find_("fish")) {
     fish->setLocalScale({1, 1, 0});
-    tween::tweens(engine()).pause(*fish);
+    holdWander(*fish);
   }
   right = true;
   moveVelocity = speed;
@@ -193,7 +196,7 @@ void LevelController::right_move() {
 void LevelController::left_move() {
   if (eng::GameObject* fish = find_("fish")) {
     fish->setLocalScale({-1, 1, 0});
-    tween::tweens(engine()).pause(*fish);
+    holdWander(*fish);
   }
   left = true;
   moveVelocity = -speed;
@@ -209,12 +212,30 @@ void LevelController::up_fish() {
   if (!grounded) return;
   eng::GameObject* fish = find_("fish");
   if (!fish) return;
-  tween::tweens(engine()).pause(*fish);
+  holdWander(*fish);
   if (auto* body = fish->get<eng::Rigidbody>()) body->setVelocity({body->velocity().x, jump, 0});
   if (traits_.jumpLogs) engine().log().line("Dddd !");
   if (!traits_.jumpPhase) return;
   goging_up_or_down = true;
   invoke("v", 1.2f);
+}
+
+void LevelController::holdWander(eng::GameObject& fish) {
+  tween::tweens(engine()).pause(fish);
+  wanderHeld_ = true;
+}
+
+bool LevelController::unsteered() const {
+  eng::GameObject* fish = engine().find("fish");
+  if (!fish || left || right) return false;
+  if (auto* body = fish->get<eng::Rigidbody>(); body && body->useGravity) return false;  // in a leap
+  return engine().time().time - lastSteer_ >= kSteerRest;
+}
+
+bool LevelController::idle() const {
+  if (!unsteered()) return false;
+  eng::GameObject* fish = engine().find("fish");
+  return wanderHeld_ || !tween::tweens(engine()).isTweening(*fish);
 }
 
 void LevelController::v() { goging_up_or_down = false; }

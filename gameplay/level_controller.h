@@ -61,6 +61,11 @@ class LevelController : public eng::Behaviour {
 
   const LevelTraits& traits() const { return traits_; }
 
+  /// In the water and steered by neither a drag nor an arrow.
+  bool unsteered() const;
+  /// Unsteered, with its wander ended or paused: the dolphin is left to itself.
+  bool idle() const;
+
   void start() override;
   void update() override;
 
@@ -77,11 +82,14 @@ class LevelController : public eng::Behaviour {
   void change_collider_scale();  ///< level 8: arms the closing buttons
 
  private:
+  void holdWander(eng::GameObject& fish);
   void wanderLeg(bool first);
   eng::Vec2 shortOfBumpers(eng::Vec2 from, eng::Vec2 to) const;
   void closingSequence();
   LevelTraits traits_;
   Lookup find_;
+  bool wanderHeld_ = false;   // paused by an arrow or a jump, until the next restart
+  double lastSteer_ = -1e9;   // game time of the latest drag step
 };
 
 void registerLevelControllers(eng::Registry& registry);

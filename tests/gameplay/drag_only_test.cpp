@@ -5,6 +5,7 @@
 #include "engine/camera.h"
 #include "engine/physics/physics.h"
 #include "level_fixture.h"
+#include "sprite2d/sprite.h"
 #include "tween/tween.h"
 
 namespace gametest {
@@ -157,6 +158,48 @@ TEST_F(DragOnlyTest, EveryHoopIsReachedByAFingerOnItAndNoBumperStandsUnderATask)
       e().input().release(e().input().pointer);
       frames(1);
     }
+  }
+}
+
+}  // namespace gametest
+
+namespace gametest {
+
+// A dolphin stood on its tail by a drag and then left alone (its wander
+// paused by an arrow) turns back level and breathes in its drawing only: its
+// position, its colliders and its wander stay as they were.
+TEST_F(DragOnlyTest, ADolphinLeftToItselfSettlesLevelAndBreathesInTheDrawingAlone) {
+  struct Case {
+    float turnedTo, settlesTo;
+  };
+  for (Case c : {Case{80, 0}, Case{100, 180}, Case{200, 180}, Case{300, 0}}) {
+    makeEngine();
+    load("Level_8");
+    eng::GameObject& fish = obj("fish");
+    frames(30);
+    controller().right_move();
+    controller().stop_fish();
+    fish.setLocalEulerAngles({0, 0, c.turnedTo});
+    const eng::Vec3 at = fish.position();
+    ASSERT_TRUE(tween::tweens(e()).isTweening(fish)) << "paused, not ended";
+    float low = 9, high = -9;
+    for (int f = 0; f < 4 * 60; ++f) {
+      frames(1);
+      float sy = std::fabs(fish.get<s2d::Sprite>()->scale.y);
+      low = std::min(low, sy);
+      high = std::max(high, sy);
+    }
+    EXPECT_NEAR(std::fmod(fish.eulerAngles().z + 360, 360), c.settlesTo, 0.01) << c.turnedTo;
+    EXPECT_NEAR(flat(fish.position(), at), 0, 0.02) << c.turnedTo;
+    EXPECT_EQ(fish.localScale().y, 1);
+    EXPECT_GT(high - low, 0.05f) << "it breathes visibly";
+    EXPECT_TRUE(tween::tweens(e()).isTweening(fish));
+    // A drag takes over at once, and the breath stops.
+    eng::Vec3 finger{at.x + 1.5f, at.y + 0.5f, 0};
+    e().input().press(screenOf(finger));
+    frames(20);
+    EXPECT_NEAR(std::fabs(fish.get<s2d::Sprite>()->scale.y), 1, 1e-6);
+    EXPECT_LT(flat(fish.position(), finger), flat(at, finger) - 0.5f);
   }
 }
 
