@@ -68,6 +68,14 @@ def level_scene(n, L):
                                     {"type": "AudioSource", "clip": "fanfare"}]),
         obj("rain", [0, 3.3, 0.3], [{"type": "ParticleSystem", "preset": "rain", "duration": 1.2}]),
     ]
+    # What is left to do, as icons a child counts without reading: one ball
+    # for each ball, one hoop for each hoop, right of the clock; done ones fade.
+    icons = [obj(f"count_ball_{i + 1}", [0.3 * i, 0, -0.01 * i], [sprite("ui", "count_ball")])
+             for i in range(len(L["balls"]))]
+    x0 = 0.3 * len(L["balls"]) + 0.06
+    icons += [obj(f"count_hoop_{i + 1}", [x0 + 0.24 * i, 0, -0.01 * i], [sprite("ui", "count_hoop")])
+              for i in range(len(L["hoops"]))]
+    hud.append(obj("task_count", [1.2, 2.78, 0.15], [{"type": "TaskCount"}], children=icons))
     # The stars of the run pop in beside "next" when the level is done.
     for i in range(3):
         hud.append(obj(f"star_{i + 1}", [0.85 + 0.7 * i, CONTROL_Y, 0.05], [sprite("ui", "star_big_empty")],
@@ -170,6 +178,11 @@ def level_scene(n, L):
     objects.append(obj("done", [0, 0, 0], [{"type": "AudioSource", "clip": "done"}]))
     if lvl == 8:
         objects.append(obj("snd", [0, 0, 0], [{"type": "AudioSource", "clip": "click"}]))
+
+    if n == 1:
+        # The first time, a hand shows the drag: from the dolphin to the first ball.
+        objects.append(obj("hint_hand", [L.get("start", -2.0), -2.75, d - 1.3],
+                           [sprite("ui", "hint_hand", color=[1, 1, 1, 0]), {"type": "DragHint"}]))
 
     # Tasks: balls and hoops, each with its pop particles.
     for i, (name, x, y) in enumerate(L["balls"]):
