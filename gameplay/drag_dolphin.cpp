@@ -105,14 +105,15 @@ void DragDolphin::update() {
 bool DragDolphin::idleDolphin(eng::GameObject& fish) {
   eng::GameObject* main = find_("Main");
   auto* controller = main ? dynamic_cast<LevelController*>(main->get(controllerType_)) : nullptr;
-  if (!controller || !controller->unsteered()) return false;
-  const bool idle = controller->idle();
+  if (!controller || !controller->unsteered(fish)) return false;
+  const bool idle = !controller->wandering(fish);
   eng::Vec3 e = fish.localEulerAngles();
   float z = std::fmod(e.z, 360.0f);
   if (z < 0) z += 360;
   float level;
   if (idle) level = z <= 90 ? 0.0f : z < 270 ? 180.0f : 360.0f;
   else level = z < 180 ? 0.0f : 360.0f;
+  if (z == level || (level == 360 && z == 0)) return idle;  // level already: the body is left alone
   const float step = kSettleSpeed * engine().time().deltaTime;
   z = std::fabs(level - z) <= step ? level : z + (level > z ? step : -step);
   fish.setLocalEulerAngles({e.x, e.y, z >= 360 ? z - 360 : z});

@@ -225,17 +225,14 @@ void LevelController::holdWander(eng::GameObject& fish) {
   wanderHeld_ = true;
 }
 
-bool LevelController::unsteered() const {
-  eng::GameObject* fish = engine().find("fish");
-  if (!fish || left || right) return false;
-  if (auto* body = fish->get<eng::Rigidbody>(); body && body->useGravity) return false;  // in a leap
+bool LevelController::unsteered(const eng::GameObject& fish) const {
+  if (left || right) return false;
+  if (auto* body = fish.get<eng::Rigidbody>(); body && body->useGravity) return false;  // in a leap
   return engine().time().time - lastSteer_ >= kSteerRest;
 }
 
-bool LevelController::idle() const {
-  if (!unsteered()) return false;
-  eng::GameObject* fish = engine().find("fish");
-  return wanderHeld_ || !tween::tweens(engine()).isTweening(*fish);
+bool LevelController::wandering(const eng::GameObject& fish) const {
+  return !wanderHeld_ && tween::tweens(engine()).isTweening(fish);
 }
 
 void LevelController::v() { goging_up_or_down = false; }

@@ -61,10 +61,10 @@ class LevelController : public eng::Behaviour {
 
   const LevelTraits& traits() const { return traits_; }
 
-  /// In the water and steered by neither a drag nor an arrow.
-  bool unsteered() const;
-  /// Unsteered, with its wander ended or paused: the dolphin is left to itself.
-  bool idle() const;
+  /// The dolphin ("fish") is in the water and steered by neither a drag nor an arrow.
+  bool unsteered(const eng::GameObject& fish) const;
+  /// Its wander is running: started, neither paused nor ended.
+  bool wandering(const eng::GameObject& fish) const;
 
   void start() override;
   void update() override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "sprite2d/sprite.h"
 
 namespace game {
@@ -28,6 +29,10 @@ float smooth(float a) {
 // ---------------------------------------------------------------- count
 
 void TaskCount::update() {
+  // Tasks are only ever done through the counter: count again when it moves.
+  const int tasks = GameManager::Instance(engine()).level(level).tasks;
+  if (tasks == counted_) return;
+  counted_ = tasks;
   int balls = 0, hoops = 0, allBalls = 0, allHoops = 0;
   for (eng::GameObject* b : engine().findAllWithTag("ball")) balls += b->activeInHierarchy();
   // A hoop that keeps its carrier after a pass is done once its "_b" half has gone.
@@ -106,7 +111,7 @@ void DragHint::update() {
 }
 
 void registerLevelHud(eng::Registry& registry) {
-  registry.add<TaskCount>("TaskCount");
+  registry.add<TaskCount>("TaskCount").setting("level", &TaskCount::level);
   registry.add<DragHint>("DragHint")
       .setting("starsKey", &DragHint::starsKey)
       .setting("from", &DragHint::from)

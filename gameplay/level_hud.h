@@ -16,11 +16,16 @@ namespace game {
 class TaskCount : public eng::Behaviour {
  public:
   TaskCount() : find_(*this) {}
+
+  // Settings.
+  int level = 1;  ///< whose state set's task counter says when to count again (0: the test copy)
+
   void update() override;
 
  private:
   void show(const char* kind, int all, int left);
   Lookup find_;
+  int counted_ = -1;  // the task counter at the last count
 };
 
 /// On the hand's object, in the pool. Shows itself only while the level's

@@ -75,7 +75,7 @@ def level_scene(n, L):
     x0 = 0.3 * len(L["balls"]) + 0.06
     icons += [obj(f"count_hoop_{i + 1}", [x0 + 0.24 * i, 0, -0.01 * i], [sprite("ui", "count_hoop")])
               for i in range(len(L["hoops"]))]
-    hud.append(obj("task_count", [1.2, 2.78, 0.15], [{"type": "TaskCount"}], children=icons))
+    hud.append(obj("task_count", [1.2, 2.78, 0.15], [{"type": "TaskCount", "level": 0 if test else n}], children=icons))
     # The stars of the run pop in beside "next" when the level is done.
     for i in range(3):
         hud.append(obj(f"star_{i + 1}", [0.85 + 0.7 * i, CONTROL_Y, 0.05], [sprite("ui", "star_big_empty")],
