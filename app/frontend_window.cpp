@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app/frontend.h"
+#include "app/window_icon.h"
+#include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/net/curl/curl_http.h"
 #include "engine/platform/sdl/sdl_platform.h"
@@ -284,6 +286,21 @@ std::string acceleratedOn(SDL_Renderer* r) {
   return name;
 }
 
+// The title bar's and task switcher's icon; without it the window still opens.
+void setWindowIcon(SDL_Window* window, eng::Log& log) {
+  std::string error;
+  std::optional<WindowIcon> icon = readWindowIcon(eng::cookedDir() / "window_icon.bin", &error);
+  SDL_Surface* surface = icon ? SDL_CreateRGBSurfaceWithFormatFrom(icon->argb.data(), icon->size, icon->size, 32,
+                                                                   icon->size * 4, SDL_PIXELFORMAT_ARGB8888)
+                              : nullptr;
+  if (!surface) {
+    log.line("Window: no icon (" + (icon ? std::string(SDL_GetError()) : error) + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window, surface);  // SDL copies the pixels
+  SDL_FreeSurface(surface);
+}
+
 struct Opened {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -292,7 +309,7 @@ struct Opened {
 
 SDL_Window* openWindow() {
   // Hidden until the renderer is settled, so a discarded probe never flashes.
-  return SDL_CreateWindow("Dolphin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
+  return SDL_CreateWindow("Dolphin Splash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
 }
 
@@ -340,6 +357,10 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window's class (X11) and app id (Wayland) name the desktop entry, so
+  // a dock or task switcher shows the entry's name and icon for it.
+  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", DOLPHIN_APP_ID);
+  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", DOLPHIN_APP_ID);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("can't open a window (no display?): ") + SDL_GetError();
     return nullptr;
@@ -353,6 +374,7 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
     return nullptr;
   }
   SDL_SetWindowMinimumSize(o.window, 480, 320);
+  setWindowIcon(o.window, engine.log());
   SDL_ShowWindow(o.window);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(o.renderer, &info);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/audio/sdl/alsa_messages.h"
 #include "engine/audio/wav_info.h"
 
 namespace eng {
@@ -36,8 +37,13 @@ class Locked {
 }  // namespace
 
 std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  AlsaMessages alsa;
+  const auto failed = [&] {
     *error = SDL_GetError();
+    if (std::string said = alsa.last(); !said.empty()) *error += " (ALSA says: " + said + ")";
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failed();
     return nullptr;
   }
   SDL_AudioSpec want{};
@@ -54,7 +60,7 @@ std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
   // No changes allowed: SDL converts to the hardware, and our PCM stays in one format.
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    *error = SDL_GetError();
+    failed();
     return nullptr;  // the device object's end quits the subsystem
   }
   made->device_ = device;
