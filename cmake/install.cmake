@@ -52,3 +52,13 @@ set(DOLPHIN_DOCS_URL "https://example.org/dolphin-splash/docs" CACHE STRING
   "Web address of the docs/ folder, for the screenshots in the AppStream metainfo")
 configure_file("packaging/${DOLPHIN_APP_ID}.metainfo.xml.in" "${CMAKE_BINARY_DIR}/${DOLPHIN_APP_ID}.metainfo.xml" @ONLY)
 set_property(SOURCE app/frontend_window.cpp APPEND PROPERTY COMPILE_DEFINITIONS DOLPHIN_APP_ID="${DOLPHIN_APP_ID}")
+
+# The install tests lay the build out with `cmake --install` and run the result.
+function(_dolphin_install_tests)
+  if(TARGET tests_app)
+    target_compile_definitions(tests_app PRIVATE DOLPHIN_CMAKE_COMMAND="${CMAKE_COMMAND}"
+      DOLPHIN_BUILD_TREE="${CMAKE_BINARY_DIR}")
+    add_dependencies(tests_app dolphin_assets)
+  endif()
+endfunction()
+cmake_language(DEFER CALL _dolphin_install_tests)

@@ -689,7 +689,12 @@ void Engine::prefetchScene(std::string_view name) {
 
 void Engine::loadSceneNow(std::string_view name) {
   auto file = findSceneFile(name);
-  if (!file) throw SceneError("No scene named '" + std::string(name) + "'");
+  if (!file) {
+    // Names the folders, so a game installed without its data says where it looked.
+    std::string where;
+    for (const auto& dir : config_.sceneDirs) where += (where.empty() ? "" : ", ") + dir.string();
+    throw SceneError("No scene named '" + std::string(name) + "' in " + (where.empty() ? "no scene folder" : where));
+  }
   std::string error;
   nlohmann::json doc(nlohmann::json::value_t::discarded);
   if (auto p = std::move(prefetched_); p && p->name == name && p->file == *file) doc = p->doc.get();
