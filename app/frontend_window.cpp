@@ -359,8 +359,9 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The window's class (X11) and app id (Wayland) name the desktop entry, so
   // a dock or task switcher shows the entry's name and icon for it.
-  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", DOLPHIN_APP_ID);
-  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", DOLPHIN_APP_ID);
+  // SDL reads these from the environment only; one set by the user wins.
+  setenv("SDL_VIDEO_X11_WMCLASS", DOLPHIN_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", DOLPHIN_APP_ID, 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("can't open a window (no display?): ") + SDL_GetError();
     return nullptr;
