@@ -344,6 +344,11 @@ Opened openRenderer(RendererChoice choice) {
 
 }  // namespace
 
+void windowServices(eng::EngineConfig& config) {
+  config.platform = [](eng::Log& log) { return std::make_unique<eng::SdlPlatform>(log); };
+  config.http = eng::makeCurlHttpClient;
+}
+
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice,
                                              const std::function<void()>& videoUp) {
   // Without a display SDL would fall back to an invisible driver; say so instead.
@@ -381,8 +386,6 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_GetRendererInfo(o.renderer, &info);
   bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   engine.log().line(std::string("Renderer: ") + (software ? "software" : "gpu") + " (" + o.why + ")");
-  engine.setPlatform(std::make_unique<eng::SdlPlatform>(engine.log()));
-  engine.setHttpClient(eng::makeCurlHttpClient(engine));
   return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer, software);
 }
 

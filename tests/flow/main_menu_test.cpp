@@ -3,6 +3,7 @@
 #include "flow/grown_up_gate.h"
 #include "flow/music.h"
 #include "flow_fixture.h"
+#include <nlohmann/json.hpp>
 
 namespace flowtest {
 

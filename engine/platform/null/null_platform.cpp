@@ -1,4 +1,4 @@
-#include "engine/platform/headless.h"
+#include "engine/platform/null/null_platform.h"
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/sdl/mixer_device.h"
@@ -6,9 +6,9 @@
 
 namespace eng {
 
-void HeadlessPlatform::openUrl(std::string_view url) { log_.line("Open URL: " + std::string(url)); }
+void NullPlatform::openUrl(std::string_view url) { log_.line("Open URL: " + std::string(url)); }
 
-std::unique_ptr<AudioDevice> HeadlessPlatform::openAudio(std::string* error) {
+std::unique_ptr<AudioDevice> NullPlatform::openAudio(std::string* error) {
   if (sound_) return MixerDevice::open(error);
   return makeSilentAudioDevice();
 }
