@@ -44,21 +44,24 @@ if [[ $(id -u) -eq 0 ]]; then
   chmod 755 "$work"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-play() {  # play OUT_DIR PROGRAM: one frame with a screenshot, then one without
+play() {  # play OUT_DIR PROGRAM [AS_USER...]: one frame with a screenshot, then one frame
   local out=$1 prog=$2
+  shift 2
   printf 'screenshot %s/shot.png\n' "$out" > "$out/shot.txt"
-  env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$prog" --headless --frames 1 --offline --script "$out/shot.txt"
-  env -i PATH=/usr/bin:/bin HOME="$home" "${as_user[@]}" "$prog" --headless --frames 1 --offline
+  # A screenshot script ends before the first frame's step: the second run plays that frame.
+  env -i PATH=/usr/bin:/bin HOME="$home" "$@" "$prog" --headless --frames 1 --offline --script "$out/shot.txt"
+  env -i PATH=/usr/bin:/bin HOME="$home" "$@" "$prog" --headless --frames 1 --offline
 }
 mkdir -p "$work/built" "$work/installed"
-[[ ${#as_user[@]} -eq 0 ]] || chown nobody:nogroup "$work/built" "$work/installed"
+[[ ${#as_user[@]} -eq 0 ]] || chown nobody:nogroup "$work/installed"
+# The build tree's picture, as whoever built it (the checkout may be closed to others).
 play "$work/built" "$(realpath "$build/dolphin")" >/dev/null
 rm -rf "$home/.local"
-play "$work/installed" "$program" > "$work/installed/out.txt"
+play "$work/installed" "$program" "${as_user[@]}" > "$work/installed/out.txt"
 cmp "$work/built/shot.png" "$work/installed/shot.png" || { echo "package-check: the installed game draws another picture" >&2; exit 1; }
 prefs="$home/.local/share/dolphin/prefs.json"
 [[ -s "$prefs" ]] || { echo "package-check: the installed game saved nothing under $prefs" >&2; exit 1; }
-if [[ -n "$(find "$home" -newer "$work/installed/shot.txt" ! -path "$home/.local/share/dolphin*" ! -path "$home" ! -path "$home/.local" ! -path "$home/.local/share" -print -quit)" ]]; then
+if [[ -n "$(find "$home" -mindepth 1 ! -path "$home/.local" ! -path "$home/.local/share" ! -path "$home/.local/share/dolphin*" -print -quit)" ]]; then
   echo "package-check: the game wrote outside its data folder:" >&2; find "$home" >&2; exit 1
 fi
 

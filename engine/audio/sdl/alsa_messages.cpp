@@ -1,10 +1,10 @@
 #include "engine/audio/sdl/alsa_messages.h"
 
+#include <SDL_audio.h>
 #include <dlfcn.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace eng {
@@ -13,10 +13,11 @@ std::mutex AlsaMessages::mutex_;
 std::string AlsaMessages::last_;
 
 AlsaMessages::AlsaMessages() {
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  if (driver && *driver && std::strcmp(driver, "alsa") != 0) return;
-  // The same library SDL opens for its ALSA driver, so the handler is the one it uses.
-  library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  // Only once SDL has chosen ALSA and loaded it: a machine that plays through
+  // PulseAudio or PipeWire never pays for loading it.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (!driver || std::strcmp(driver, "alsa") != 0) return;
+  library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
   if (!library_) return;
   setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
   if (!setHandler_) return;

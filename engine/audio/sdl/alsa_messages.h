@@ -1,8 +1,8 @@
 #pragma once
 // On a machine without a sound card ALSA prints a screenful of its own
 // errors to stderr while SDL looks for a device ("Unknown PCM default").
-// While one of these lives, ALSA's messages are kept here instead, so the
-// game's own log line can say what ALSA said, once.
+// Made once SDL's audio is up: while it lives, ALSA's messages are kept here
+// instead, so the game's own log line can say what ALSA said, once.
 #include <mutex>
 #include <string>
 
@@ -10,7 +10,7 @@ namespace eng {
 
 class AlsaMessages {
  public:
-  /// Does nothing when SDL_AUDIODRIVER names another driver or ALSA is absent.
+  /// Does nothing when SDL's audio driver is not ALSA.
   AlsaMessages();
   ~AlsaMessages();  ///< ALSA prints its errors itself again
   AlsaMessages(const AlsaMessages&) = delete;

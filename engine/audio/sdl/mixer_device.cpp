@@ -37,15 +37,17 @@ class Locked {
 }  // namespace
 
 std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  // Declared before the device object, so it also hears what ALSA says while
+  // a failed device quits the subsystem.
   AlsaMessages alsa;
   const auto failed = [&] {
     *error = SDL_GetError();
     if (std::string said = alsa.last(); !said.empty()) *error += " (ALSA says: " + said + ")";
   };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    failed();
-    return nullptr;
-  }
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
