@@ -22,7 +22,7 @@ src="$out/dolphin-splash-$project"
 mkdir -p "$src"
 git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
   [[ -e "$f" ]] && printf '%s\0' "$f"
-done | xargs -0 cp --parents -t "$src"
+done | xargs -0 cp -P --parents -t "$src"
 
 jobs=${JOBS:-$(nproc)}
 (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -b -us -uc)
