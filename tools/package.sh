@@ -7,12 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --package
 
-# One version everywhere: CMake's, the Debian changelog's and the newest AppStream release.
+# One version everywhere: CMake's, the Debian changelog's, the newest AppStream release's and the man page's.
 project=$(sed -n 's/^project(dolphin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 debian=$(dpkg-parsechangelog -S Version)
 appstream=$(grep -o '<release version="[^"]*"' packaging/*.metainfo.xml.in | head -1 | cut -d'"' -f2)
-if [[ "$project" != "$debian" || "$project" != "$appstream" ]]; then
-  echo "package.sh: versions differ: CMakeLists.txt $project, debian/changelog $debian, metainfo $appstream" >&2
+man=$(sed -n 's/^\.TH .*"Dolphin Splash \([0-9.]*\)".*/\1/p' packaging/dolphin-splash.6)
+if [[ "$project" != "$debian" || "$project" != "$appstream" || "$project" != "$man" ]]; then
+  echo "package.sh: versions differ: CMakeLists.txt $project, debian/changelog $debian, metainfo $appstream," \
+       "man page $man" >&2
   exit 1
 fi
 
