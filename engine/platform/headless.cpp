@@ -6,7 +6,10 @@
 
 namespace eng {
 
-void HeadlessPlatform::openUrl(std::string_view url) { log_.line("Open URL: " + std::string(url)); }
+bool HeadlessPlatform::openUrl(std::string_view url) {
+  log_.line("Open URL: " + std::string(url));
+  return true;
+}
 
 std::unique_ptr<AudioDevice> HeadlessPlatform::openAudio(std::string* error) {
   if (sound_) return MixerDevice::open(error);
