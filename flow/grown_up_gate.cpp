@@ -162,7 +162,8 @@ void GrownUpGate::build() {
   }
   if (auto* m = canvas.add<eng::Modal>("Modal")) {
     m->backOp = "dismiss";
-    m->onEnable();  // added after the canvas woke: the setting came too late for its own enable
+    m->backTarget = {object().name(), object().id()};
+    m->onEnable();  // it opened as it was added, before it knew what the back key does
   }
   // The shade catches every press, so nothing behind the panel reacts.
   eng::GameObject& shade = element(e, canvas, "gate_shade", {0, 0}, {960, 640});
