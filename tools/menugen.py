@@ -56,10 +56,11 @@ NOTICE = ("A note for parents\n\n"
           "(open levels and stars) on this device only.\n"
           "It asks for no names, contacts or location.")
 CONSENT = ("Ads in this game\n\n"
-           "Ads are made for children and never personalised,\n"
-           "whichever you choose. Accept or Decline only records\n"
-           "your answer on this device; both start the ads the\n"
-           "same way. In this build they are test ads.")
+           "Every ad is made for children and never\n"
+           "personalised, whatever you choose.\n"
+           "Accept or Decline only keeps your answer\n"
+           "on this device: the ads stay the same.\n"
+           "In this build they are test ads.")
 POLICY = ("Privacy policy\n\n"
           "Progress stays on this device and is never sent.\n"
           "Every ad request says the player is a child and asks\n"
@@ -113,8 +114,9 @@ def promo():
     ])
 
 
-# Canvas pixels (origin bottom-left) of the two menu icons and the pop-up's opener.
-PROMO_LEFT, PROMO_RIGHT, PROMO_MORE = [80, 460], [880, 460], [880, 96]
+# Canvas pixels (origin bottom-left) of the two menu icons and the pop-up's opener;
+# the icons stay clear of the privacy and sound buttons beside them.
+PROMO_LEFT, PROMO_RIGHT, PROMO_MORE = [150, 460], [810, 460], [880, 96]
 
 
 def main_menu():
