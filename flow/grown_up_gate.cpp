@@ -77,8 +77,10 @@ double GrownUpGate::restLeft() const {
 }
 
 void GrownUpGate::showQuestion() {
-  std::string words = restLeft() > 0 ? "Time for a little rest!\nA grown-up can try again in a minute."
-                                     : "For grown-ups:\nwhat is " + std::to_string(a_) + " + " + std::to_string(b_) + "?";
+  double seconds = engine().state<GateRest>().seconds;
+  std::string words = restLeft() <= 0            ? "For grown-ups:\nwhat is " + std::to_string(a_) + " + " + std::to_string(b_) + "?"
+                      : seconds > kPauseSeconds ? "Time for a little rest!\nA grown-up can try again in a minute."
+                                                : "Not quite!\nA new sum comes in a moment.";
   if (eng::GameObject* q = engine().findAny("gate_question"))
     if (auto* t = q->get<eng::ui::Text>()) t->setText(words);
 }
@@ -103,15 +105,17 @@ void GrownUpGate::wrongAnswer() {
   GateRest& rest = engine().state<GateRest>();
   engine().log().line("Grown-up gate: not the answer");
   if (++rest.wrongInARow < kTriesBeforeRest) {
-    newSum();
-    return;
+    // A short breath before the next sum: a grown-up who slipped barely
+    // notices, a child tapping on never gets to the next try.
+    rest.seconds = kPauseSeconds;
+  } else {
+    rest.wrongInARow = 0;
+    rest.seconds = std::min(kFirstRestSeconds * static_cast<double>(1 << std::min(rest.rests, 20)), kLongestRestSeconds);
+    ++rest.rests;
+    engine().log().line("Grown-up gate: resting for " + std::to_string(static_cast<int>(rest.seconds)) + " s");
   }
-  rest.wrongInARow = 0;
-  rest.seconds = std::min(kFirstRestSeconds * static_cast<double>(1 << std::min(rest.rests, 20)), kLongestRestSeconds);
-  ++rest.rests;
   rest.until = engine().time().unscaledTime + rest.seconds;
   resting_ = true;
-  engine().log().line("Grown-up gate: resting for " + std::to_string(static_cast<int>(rest.seconds)) + " s");
   newSum();
 }
 

@@ -3,10 +3,10 @@
 // two two-digit numbers to answer on big number keys (answers spread over
 // 20-99, always two digits), a new sum each time it is asked. The right
 // answer runs what was asked for; the close key, the back key or a scene
-// change drops it. Three wrong answers in a row rest the keys for a minute,
-// each later rest twice the one before, and a tap while they rest starts the
-// rest again: a child tapping at random gets a few tries an hour, a parent
-// who reads the sum passes at once. A scene may hold one with `on` false to
+// change drops it. A wrong answer rests the keys for 3 s; three in a row rest
+// them for a minute, each later rest twice the one before; and a tap while
+// they rest starts the rest again: a child tapping at random gets a try or
+// two in an hour, a parent who reads the sum passes at once. A scene may hold one with `on` false to
 // let links through unasked.
 #include <functional>
 #include <string>
@@ -27,6 +27,7 @@ class GrownUpGate : public eng::Behaviour, public eng::GrownUpGate {
   void ask(std::function<void()> passed) override;
 
   static constexpr int kTriesBeforeRest = 3;
+  static constexpr double kPauseSeconds = 3;  ///< after a wrong answer before the third
   static constexpr double kFirstRestSeconds = 60;
   static constexpr double kLongestRestSeconds = 30 * 60;
 

@@ -221,6 +221,7 @@ TEST_F(GateTest, TheRateButtonsStorePageWaitsForTheRightSum) {
   EXPECT_EQ(e().log().count("Grown-up gate: not the answer"), 1u);
   tap("play");
   EXPECT_EQ(e().sceneName(), "Main_Menu");
+  frames(200);  // the keys' breath after a wrong answer
   EXPECT_GE(gate()->answer(), 10);
   enter(gate()->answer());
   EXPECT_FALSE(gate()->isOpen());
@@ -246,7 +247,7 @@ TEST_F(GateTest, LevelEightsRateButtonAsksAGateMadeOnFirstNeed) {
 }
 
 TEST_F(GateTest, AChildTappingKeysAtRandomForAnHourRarelyPassesAndNeverInTheFirstTenMinutes) {
-  // Two frames a tap at 0.1 s a frame: five taps a second, faster than any child.
+  // Frames of 0.1 s; between taps the child stops for 0 to 4 s, sometimes long enough to outwait a short rest.
   constexpr double kHour = 3600, kTenMinutes = 600;
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     answered();
@@ -266,6 +267,7 @@ TEST_F(GateTest, AChildTappingKeysAtRandomForAnHourRarelyPassesAndNeverInTheFirs
       e().step(0.1);
       e().input().release(key);
       e().step(0.1);
+      for (int gap = static_cast<int>(child() % 41); gap > 0; --gap) e().step(0.1);
     }
     EXPECT_LE(passes.size(), 1u) << "seed " << seed;
     for (double t : passes) EXPECT_GE(t, kTenMinutes) << "seed " << seed;
@@ -301,9 +303,15 @@ TEST_F(GateTest, ThreeWrongAnswersRestTheKeysForAMinuteWithAFriendlyLine) {
   load("Main_Menu");
   frames(180);
   tap("rateus");
-  for (int i = 0; i < 3; ++i) enter(gate()->answer() == 99 ? 98 : 99);
-  EXPECT_GE(gate()->restLeft(), 59.0);
   auto words = [&] { return obj("gate_question").get<eng::ui::Text>()->text; };
+  for (int i = 0; i < 3; ++i) {
+    enter(gate()->answer() == 99 ? 98 : 99);
+    if (i == 2) break;
+    EXPECT_NEAR(gate()->restLeft(), 3.0, 0.1);
+    EXPECT_NE(words().find("Not quite"), std::string::npos) << words();
+    frames(185);
+  }
+  EXPECT_GE(gate()->restLeft(), 59.0);
   EXPECT_NE(words().find("rest"), std::string::npos) << words();
   // Closing and asking again does not wake the keys, and the right sum does nothing while they rest.
   tap("gate_close");
