@@ -20,6 +20,8 @@ struct GateRest {
 };
 
 constexpr int kKeySize = 84;
+constexpr eng::Color kKey{1.0f, 0.85f, 0.3f, 1};
+constexpr eng::Color kRestingKey{0.8f, 0.8f, 0.8f, 0.55f};
 constexpr eng::Color kInk{0.11f, 0.31f, 0.57f, 1};
 
 eng::GameObject& element(eng::Engine& engine, eng::GameObject& parent, const std::string& name, eng::Vec2 at,
@@ -79,10 +81,14 @@ double GrownUpGate::restLeft() const {
 void GrownUpGate::showQuestion() {
   double seconds = engine().state<GateRest>().seconds;
   std::string words = restLeft() <= 0            ? "For grown-ups:\nwhat is " + std::to_string(a_) + " + " + std::to_string(b_) + "?"
-                      : seconds > kPauseSeconds ? "Time for a little rest!\nA grown-up can try again in a minute."
-                                                : "Not quite!\nA new sum comes in a moment.";
+                      : seconds > kPauseSeconds ? "Time for a rest!\nTry again in a minute."
+                                                : "Not quite!\nA new sum in a moment.";
   if (eng::GameObject* q = engine().findAny("gate_question"))
     if (auto* t = q->get<eng::ui::Text>()) t->setText(words);
+  // Resting keys look it.
+  for (int d = 0; d <= 9; ++d)
+    if (eng::GameObject* k = engine().findAny("gate_" + std::to_string(d)))
+      if (auto* img = k->get<eng::ui::Image>()) img->color = restLeft() > 0 ? kRestingKey : kKey;
 }
 
 void GrownUpGate::showEntry() {
@@ -183,7 +189,7 @@ void GrownUpGate::build() {
                                  {kKeySize, kKeySize});
     if (auto* img = k.add<eng::ui::Image>("Image")) {
       img->setFrame("ui", "btn_key");
-      img->color = {1.0f, 0.85f, 0.3f, 1};
+      img->color = kKey;
     }
     label(k, std::to_string(d), 46);
     k.add<ClickSound>("ClickSound");
