@@ -103,6 +103,9 @@ void AdViews::update() {
   sync();
 }
 
+// Gone with a full-screen ad still up (the SDK replaced): the game must not stay held.
+void AdViews::onDestroy() { engine().setCoveredByAd(false); }
+
 void AdViews::sync() {
   eng::Engine& e = engine();
   double now = e.time().unscaledTime;

@@ -52,6 +52,7 @@ class AdViews : public eng::Behaviour {
 
   void add(std::weak_ptr<DrawnAd> ad);
   void update() override;
+  void onDestroy() override;
   /// Brings the objects in line with the ads at once.
   void sync();
 

@@ -102,6 +102,21 @@ TEST_F(FamilyTest, AFullScreenAdLiesOverEverythingTheBannerWaitsItOutAndTheGameS
   EXPECT_GT(title->localScale().x, titleScale);
 }
 
+TEST_F(FamilyTest, AGateAskedFromAFullScreenAdComesUpOverItAndTheBackKeyClosesOnlyTheGate) {
+  launch(/*closeAfter=*/20);
+  ASSERT_TRUE(untilLogged("HandleInterstitialLoaded event received"));
+  go("Selection");
+  ASSERT_TRUE(until([&] { return up("TestAdInterstitial"); }));
+  tapAt({480, 320});  // the creative
+  eng::GameObject* key = engine->find("gate_4");
+  ASSERT_NE(key, nullptr) << "the gate did not come";
+  EXPECT_EQ(engine->pick(*engine->screenCentre(*key)), key) << "the gate's keys lie under the ad";
+  engine->input().back = true;
+  frames(2);
+  EXPECT_EQ(engine->find("gate_canvas"), nullptr);
+  EXPECT_TRUE(up("TestAdInterstitial"));
+}
+
 TEST_F(FamilyTest, NoControlLiesUnderTheBannerInAnySceneThatShowsIt) {
   launch();
   // The menu shows the strip once the SDK is up, which a visit of the selection screen makes sure of.
