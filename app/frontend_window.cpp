@@ -44,8 +44,8 @@ eng::Key* gameKey(eng::Input& in, SDL_Keycode key) {
 
 class WindowFrontEnd : public FrontEnd {
  public:
-  WindowFrontEnd(eng::Engine& engine, SDL_Window* w, SDL_Renderer* r, bool software)
-      : engine_(engine), window_(w), sdl_(r), renderer_(std::make_unique<s2d::Renderer>(r, software)) {
+  WindowFrontEnd(eng::Engine& engine, SDL_Window* w, SDL_Renderer* r)
+      : engine_(engine), window_(w), sdl_(r), renderer_(std::make_unique<s2d::Renderer>(r)) {
     last_ = SDL_GetPerformanceCounter();
     SDL_AddEventWatch(flushOnLeaving, &engine_);
   }
@@ -341,6 +341,11 @@ Opened openRenderer(RendererChoice choice) {
 
 }  // namespace
 
+void windowServices(eng::EngineConfig& config) {
+  config.platform = [](eng::Log& log) { return std::make_unique<eng::SdlPlatform>(log); };
+  config.http = eng::makeCurlHttpClient;
+}
+
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice,
                                              const std::function<void()>& videoUp) {
   // Without a display SDL would fall back to an invisible driver; say so instead.
@@ -372,9 +377,7 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_GetRendererInfo(o.renderer, &info);
   bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   engine.log().line(std::string("Renderer: ") + (software ? "software" : "gpu") + " (" + o.why + ")");
-  engine.setPlatform(std::make_unique<eng::SdlPlatform>(engine.log()));
-  engine.setHttpClient(eng::makeCurlHttpClient(engine));
-  return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer, software);
+  return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer);
 }
 
 }  // namespace app

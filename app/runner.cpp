@@ -165,6 +165,8 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   config.sceneDirs = eng::sceneDirs();
   if (opts.feed) config.feedUrl = *opts.feed;
   if (opts.ads) config.adsUrl = *opts.ads;
+  if (opts.headless) headlessServices(config);
+  else windowServices(config);
 
   eng::Engine engine(config);
   engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
@@ -187,7 +189,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
     const bool screenshots = script && std::any_of(script->begin(), script->end(), [](const Command& c) {
       return c.kind == Command::Kind::Screenshot;
     });
-    fe = makeHeadlessFrontEnd(engine, screenshots);
+    fe = makeHeadlessFrontEnd(screenshots);
   } else {
     std::string error;
     const RendererChoice choice = opts.renderer == "software" ? RendererChoice::Software

@@ -2,7 +2,8 @@
 
 #include "engine/net/url.h"
 
-#include "engine/platform/headless.h"
+#include "engine/net/null/null_http.h"
+#include "engine/platform/null/null_platform.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <system_error>
 #include <sstream>
 #include <unordered_set>
+#include <nlohmann/json.hpp>
 
 namespace eng {
 
@@ -19,55 +21,23 @@ namespace {
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int kMaxFixedStepsPerFrame = 8;
 
-// Without a network backend every request fails, as on a device with no connection.
-class UnreachableHttp final : public HttpClient {
- public:
-  explicit UnreachableHttp(Engine& engine) : engine_(engine) {}
-  uint64_t get(HttpRequest, HttpCallback done) override {
-    uint64_t id = ++next_;
-    engine_.post([this, id, done = std::move(done)] {
-      if (cancelled_.erase(id)) return;
-      HttpResponse r;
-      r.error = "unreachable";
-      done(r);
-    });
-    return id;
-  }
-  void cancel(uint64_t id) override { cancelled_.insert(id); }
-  void poll() override {}
-
- private:
-  Engine& engine_;
-  uint64_t next_ = 0;
-  std::unordered_set<uint64_t> cancelled_;
-};
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   prefs_ = config_.dataDir ? std::make_unique<Prefs>(*config_.dataDir, log_) : std::make_unique<Prefs>(log_);
   reachable_ = !config_.offline;
-  http_ = std::make_unique<UnreachableHttp>(*this);
-  // Without a front end, sound follows the config: tests that listen to the mixer say headless = false.
-  setPlatform(std::make_unique<HeadlessPlatform>(log_, !config_.headless));
-  clock_ = std::make_unique<SystemClock>();
-}
-
-void Engine::setPlatform(std::unique_ptr<Platform> platform) {
-  if (!platform) return;
-  ownedPlatform_ = std::move(platform);
-  platform_ = ownedPlatform_.get();
-}
-
-void Engine::setPlatform(Platform* platform) {
-  if (platform) platform_ = platform;
-}
-
-void Engine::setWallClock(std::unique_ptr<WallClock> clock) {
-  if (clock) clock_ = std::move(clock);
-}
-
-void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
-  if (client) http_ = std::move(client);
+  if (config_.sharedPlatform) {
+    platform_ = config_.sharedPlatform;
+  } else {
+    ownedPlatform_ = config_.platform ? config_.platform(log_) : nullptr;
+    // Without a front end, sound follows the config: tests that listen to the mixer say headless = false.
+    if (!ownedPlatform_) ownedPlatform_ = std::make_unique<NullPlatform>(log_, !config_.headless);
+    platform_ = ownedPlatform_.get();
+  }
+  clock_ = config_.wallClock ? config_.wallClock(*this) : nullptr;
+  if (!clock_) clock_ = std::make_unique<SystemClock>();
+  http_ = config_.http ? config_.http(*this) : nullptr;
+  if (!http_) http_ = makeNullHttpClient(*this);
 }
 
 void Engine::leaveGame(std::string url) { leaveGame(std::move(url), {}); }

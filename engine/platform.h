@@ -1,7 +1,7 @@
 #pragma once
-// Services of the device the game runs on. The front end sets its backend
-// (engine/platform/sdl for a window, engine/platform/headless for scripted
-// runs); an engine without one behaves as headless.
+// Services of the device the game runs on. The front end gives its backend
+// to the engine at construction (engine/platform/sdl for a window,
+// engine/platform/null for scripted runs); an engine without one gets null.
 #include <memory>
 #include <string>
 #include <string_view>

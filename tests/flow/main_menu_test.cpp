@@ -1,14 +1,15 @@
-#include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
 #include <functional>
 #include <random>
 #include <set>
 
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/ui/ui.h"
 #include "flow/grown_up_gate.h"
 #include "flow/music.h"
 #include "flow_fixture.h"
+#include <nlohmann/json.hpp>
 
 namespace flowtest {
 
@@ -335,10 +336,24 @@ TEST_F(GateTest, AStorePageThatCannotOpenSaysSoOnceAndLeavesTheMenuAsItWas) {
     }
     void quit() override {}
     bool networkReachable() const override { return true; }
-    std::unique_ptr<eng::AudioDevice> openAudio(std::string*) override { return nullptr; }
+    std::unique_ptr<eng::AudioDevice> openAudio(std::string* error) override {
+      *error = "none in this test";
+      return nullptr;
+    }
   } platform;
+  engine_.reset();
+  eng::EngineConfig c;
+  c.seed = 7;
+  c.dataDir = dir_;
+  c.sceneDirs = eng::sceneDirs();
+  c.sharedPlatform = &platform;
+  engine_ = std::make_unique<eng::Engine>(c);
+  app::registerAllTypes(e().registry());
+  int count = 0;
+  const char* const* scenes = app::buildScenes(&count);
+  e().setBuildList(std::vector<std::string>(scenes, scenes + count));
+  e().setAds(&ads);
   platform.log = &e().log();
-  e().setPlatform(&platform);
   answered();
   load("Main_Menu");
   frames(180);

@@ -10,6 +10,7 @@
 #include "app/frontend.h"
 #include "app/types.h"
 #include "engine/engine.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -28,6 +29,7 @@ class WindowTest : public ::testing::Test {
     fs::remove_all(data);
     eng::EngineConfig config;
     config.dataDir = data;
+    app::windowServices(config);
     engine = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(engine->registry());
     engine->loadSceneFromJson(

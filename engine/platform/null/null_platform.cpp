@@ -1,4 +1,4 @@
-#include "engine/platform/headless.h"
+#include "engine/platform/null/null_platform.h"
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/sdl/mixer_device.h"
@@ -6,12 +6,12 @@
 
 namespace eng {
 
-bool HeadlessPlatform::openUrl(std::string_view url) {
+bool NullPlatform::openUrl(std::string_view url) {
   log_.line("Open URL: " + std::string(url));
   return true;
 }
 
-std::unique_ptr<AudioDevice> HeadlessPlatform::openAudio(std::string* error) {
+std::unique_ptr<AudioDevice> NullPlatform::openAudio(std::string* error) {
   if (sound_) return MixerDevice::open(error);
   return makeSilentAudioDevice();
 }
