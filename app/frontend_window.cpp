@@ -210,7 +210,20 @@ class WindowFrontEnd : public FrontEnd {
 
   void toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full) {
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      engine_.log().line(std::string("Can't switch full screen: ") + SDL_GetError());
+      return;
+    }
+    // Without a window manager nobody gives the window its old size back:
+    // it would stay as large as the display, the game drawn zoomed and cut.
+    if (full && windowed_.w > 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
   // Vsync paces most displays; this holds faster ones (and no vsync) to the
@@ -242,6 +255,7 @@ class WindowFrontEnd : public FrontEnd {
   SDL_FingerID finger_ = 0;
   bool cursorShown_ = true;
   bool shown_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
 };
 
 }  // namespace
