@@ -104,7 +104,7 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
 bool Renderer::mayShow(const Sprite& s, const Placement& p, const eng::Camera& camera) const {
   // Something waiting off screen (a title about to fly in) decodes in the
   // frame it comes into view, not before the first frame is shown.
-  const FrameInfo* info = FrameCatalog::shared().find(s.collection, s.frame, nullptr);
+  const FrameInfo* info = FrameCatalog::of(*engine_).find(s.collection, s.frame, nullptr);
   if (!info) return true;  // the draw says what is wrong with it
   float ppu = pixelsPerUnit(camera);
   float w = std::fabs(p.sx * s.scale.x * s.pressScale) * info->width * ppu;
