@@ -141,7 +141,9 @@ struct Spans {
   void operator()(Uint32* d, const Uint32* s, int n) const {
     if (c == DirectCopy::kPlain) blendPlain(d, s, n);
     else if (c == DirectCopy::kTinted) blendTinted(d, s, n, tint);
-    else std::copy(s, s + n, d);
+    else if (tint.dstAlpha) std::copy(s, s + n, d);
+    else  // as SDL's copy into a surface without alpha: its unused byte 0
+      for (int i = 0; i < n; ++i) d[i] = s[i] & 0x00ffffffu;
   }
 };
 
