@@ -245,9 +245,13 @@ void Renderer::drawParticles(const eng::ParticleSystem& ps, const eng::Camera& c
   if (ps.particles().empty()) return;
   float ppu = pixelsPerUnit(camera);
   float z = ps.object().position().z;
+  const std::string* lastName = nullptr;  // a system mostly repeats one frame: looked up once
+  const SheetFrame* f = nullptr;
   for (const eng::Particle& p : ps.particles()) {
-    const std::string& name = ps.frameOf(p);
-    const SheetFrame* f = sheetFrame(ps.collection, name, "ParticleSystem", ps.object().name());
+    if (const std::string& name = ps.frameOf(p); &name != lastName) {
+      lastName = &name;
+      f = sheetFrame(ps.collection, name, "ParticleSystem", ps.object().name());
+    }
     if (!f) continue;  // reported
     eng::Vec3 screen = camera.worldToScreen({p.position.x, p.position.y, z});
     float k = ps.scaleOf(p);

@@ -100,9 +100,15 @@ void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
   const __m128i mods = _mm_set_epi16(a, r, g, b, a, r, g, b);
   const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   const __m128i keepDstAlpha = t.dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
+  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u));
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xffff) {
+      // All clear: the destination stays (less its unused byte, as from SDL).
+      if (!t.dstAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(dv, keepDstAlpha));
+      continue;
+    }
     __m128i out[2];
     for (int half = 0; half < 2; ++half) {
       const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);

@@ -49,9 +49,13 @@ SDL_Surface* SoftwareBackend::directSurface(int width, int height) const {
   return s;
 }
 
-void SoftwareBackend::prepare(const Quad& q) const {
-  applyLook(q.texture, q.color, q.opaque);
-  chooseFilter(q);
+// What is drawn straight into the surface takes its look from the quad:
+// a texture's mods and filter are set only when SDL draws it.
+void SoftwareBackend::prepare(const Quad&) const {}
+
+void SoftwareBackend::sdlLook(const Quad& q, SDL_Texture* texture) const {
+  applyLook(texture, q.color, q.opaque);
+  if (texture == q.texture) chooseFilter(q);
 }
 
 void SoftwareBackend::noteCopy(const Quad& q, const SDL_Rect& src, const SDL_Rect& out, const SDL_Rect& clip,
@@ -90,7 +94,6 @@ bool SoftwareBackend::copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& 
   const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};  // whole pixels
   if (paths_.scaledCopies && (w != src.w || h != src.h)) {
     if (ScaledCopies::Stretched copy = copies_.get(sdl_, q.texture, src, w, h); copy.texture) {
-      applyLook(copy.texture, q.color, q.opaque);
       const DirectCopy::Source pixels{copy.pixels, copy.pitch, copy.source.w, copy.source.h};
       if (covering_) return copyVisible(q, copy.texture, pixels, copy.source, out, order);
       copyOne(q, copy.texture, pixels, copy.source, out);
@@ -99,8 +102,12 @@ bool SoftwareBackend::copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& 
   }
   const DirectCopy::Source pixels = DirectCopy::of(q.texture);
   if (covering_) return copyVisible(q, q.texture, pixels, src, out, order);
-  if (w == src.w && h == src.h) copyOne(q, q.texture, pixels, src, out);
-  else SDL_RenderCopyF(sdl_, q.texture, &src, &dst);
+  if (w == src.w && h == src.h) {
+    copyOne(q, q.texture, pixels, src, out);
+  } else {
+    sdlLook(q, q.texture);
+    SDL_RenderCopyF(sdl_, q.texture, &src, &dst);
+  }
   return true;
 }
 
@@ -123,6 +130,7 @@ void SoftwareBackend::copyOne(const Quad& q, SDL_Texture* texture, const DirectC
     SDL_RenderFlush(sdl_);  // what is queued lies below
     if (copier_.copy(direct_, directClip(), pixels, src, out.x, out.y, lookOf(q))) return;
   }
+  sdlLook(q, texture);
   SDL_RenderCopy(sdl_, texture, &src, &out);
 }
 
@@ -133,6 +141,7 @@ void SoftwareBackend::copyTurned(const Quad& q, const SDL_Rect& src, const SDL_F
       if (copier_.turned(direct_, directClip(), pixels, src, dst, centre, -q.angle, flip, lookOf(q))) return;
     }
   }
+  sdlLook(q, q.texture);
   Backend::copyTurned(q, src, dst, centre, flip);
 }
 
@@ -201,8 +210,12 @@ bool SoftwareBackend::copyVisible(const Quad& q, SDL_Texture* texture, const Dir
   const bool whole = out.w == src.w && out.h == src.h;
   const int n = whole ? visiblePieces(out, order, pieces) : -1;
   if (n < 0) {
-    if (whole) copyOne(q, texture, pixels, src, out);
-    else SDL_RenderCopy(sdl_, texture, &src, &out);
+    if (whole) {
+      copyOne(q, texture, pixels, src, out);
+    } else {
+      sdlLook(q, texture);
+      SDL_RenderCopy(sdl_, texture, &src, &out);
+    }
     return true;
   }
   for (int i = 0; i < n; ++i) {

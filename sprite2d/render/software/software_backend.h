@@ -74,6 +74,8 @@ class SoftwareBackend final : public Backend {
   /// texture's, when it has them in memory) where it can be, else through SDL.
   void copyOne(const Quad& q, SDL_Texture* texture, const DirectCopy::Source& pixels, const SDL_Rect& src,
                const SDL_Rect& out);
+  /// The quad's look set on a texture SDL is about to draw.
+  void sdlLook(const Quad& q, SDL_Texture* texture) const;
   /// Where a direct drawing may land: SDL's clip, or the whole surface.
   SDL_Rect directClip() const;
 
