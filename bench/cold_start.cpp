@@ -318,6 +318,7 @@ void BM_IdleMenuFramePacingVirtualX(benchmark::State& state) {
   eng::EngineConfig config;
   config.dataDir = dir.path;
   config.sceneDirs = eng::sceneDirs();
+  app::windowServices(config);
   eng::Engine engine(config);
   engine.log().setSink({});
   app::registerAllTypes(engine.registry());

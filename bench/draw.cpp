@@ -13,6 +13,7 @@
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "sprite2d/render/offscreen.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "sprite2d/render/renderer.h"
 #include "sprite2d/sprite.h"
 #include "tests/render/render_fixture.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -236,7 +237,7 @@ std::string screenshotOf(uint64_t seed, const fs::path& file) {
   eng::Engine engine(config);
   app::registerAllTypes(engine.registry());
   engine.loadSceneNow("Gallery");
-  auto fe = app::makeHeadlessFrontEnd(engine);
+  auto fe = app::makeHeadlessFrontEnd();
   for (int i = 0; i < 30; ++i) {
     if (i == 5) engine.input().press({300, 200});
     if (i == 6) engine.input().move({320, 210});
