@@ -161,12 +161,6 @@ void Engine::renamed(GameObject& object, const std::string& oldName) {
   byName_[object.name_].add(&object);
 }
 
-GameObject* Engine::findWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (!o->pendingDestroy_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
-  return nullptr;
-}
-
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)

@@ -140,7 +140,6 @@ class Engine {
 
   // Scenes.
   void setBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
-  const std::vector<std::string>& buildList() const { return buildList_; }
   /// Requests a load at the end of this frame. An unknown name is logged and ignored.
   void loadScene(std::string_view name);
   void loadScene(int buildIndex);
@@ -163,7 +162,6 @@ class Engine {
   GameObject* find(std::string_view name) const;
   /// Like find, but also inactive objects.
   GameObject* findAny(std::string_view name) const;
-  GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   GameObject* resolve(uint32_t id) const;
   /// Every live object in creation order.

@@ -115,7 +115,6 @@ void PhysicsWorld::logOnce(bool& warned, const std::string& text) {
 }
 
 int PhysicsWorld::bodyCount() const { return main_->GetBodyCount(); }
-int PhysicsWorld::bodyCount2D() const { return flat_->GetBodyCount(); }
 
 // ---------------------------------------------------------------- components come and go
 
