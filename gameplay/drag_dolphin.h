@@ -7,7 +7,7 @@
 // each member bound to its level's controller and state set.
 #include "engine/behaviour.h"
 #include "engine/registry.h"
-#include "gameplay/action_event.h"
+#include "engine/signal.h"
 #include "gameplay/lookup.h"
 
 namespace game {
@@ -16,7 +16,7 @@ class DragDolphin : public eng::Behaviour {
  public:
   DragDolphin(const char* controllerType, int set) : controllerType_(controllerType), set_(set), find_(*this) {}
 
-  ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+  eng::Signal<> ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   const float speed = 10;  ///< units per second of a drag step
 
   void onPointerDown() override;
