@@ -1,16 +1,16 @@
 #pragma once
 // The component runtime: scenes of objects with behaviours, run frame by
-// frame in the order of design.md.
+// frame (docs/design.md tells the whole order):
 //
-//  1. input (set by the front end before step())
-//  2. fixed steps of 0.02 s game time: fixed hooks, then each system's fixedStep
-//  3. pointer press / drag / release over picked objects
-//  4. start of new behaviours, then every frame step
-//  5. delayed invocations and timed routines that are due
-//  6. deferred events (HTTP answers, ad SDK events) in the order posted
-//  7. systems' lateStep (tweens)
-//  8. pending destruction, then a pending scene load
-//  9. drawing (the front end, after step())
+//  - input (set by the front end before step())
+//  - fixed steps of 0.02 s game time: fixed hooks, then each system's fixedStep
+//  - pointer press / drag / release over picked objects
+//  - start of new behaviours, then every frame step
+//  - delayed invocations and timed routines that are due
+//  - deferred events (HTTP answers, ad SDK events) in the order posted
+//  - systems' lateStep (tweens)
+//  - pending destruction, then a pending scene load
+//  - drawing (the front end, after step())
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -115,7 +115,7 @@ class Engine {
   AdsHost* ads() const { return ads_; }
   void setAds(AdsHost* ads) { ads_ = ads; }
 
-  /// Queues an event for frame step 6; events run in the order they were posted.
+  /// Queues an event for the frame's deferred events; they run in the order they were posted.
   void post(std::function<void()> event) { deferred_.push_back(std::move(event)); }
 
   /// Class-wide state kept for this engine's whole run (singletons, flags):
@@ -218,8 +218,8 @@ class Engine {
   std::optional<Vec2> screenCentre(GameObject& object);
   GameObject* pressedObject() const { return resolve(pressedId_); }
 
-  /// Runs one frame (steps 2 to 7) of `realDt` seconds of real time. Input for
-  /// the frame must already be in input().
+  /// Runs one frame of `realDt` seconds of real time, from the fixed steps to
+  /// a pending scene load. Input for the frame must already be in input().
   void step(double realDt);
 
  private:

@@ -555,7 +555,7 @@ void PhysicsWorld::writeBack() {
 void PhysicsWorld::deliver() {
   if (contacts_.empty()) return;
   batch_.swap(contacts_);
-  // Handlers read the fixed step as deltaTime: the engine holds it for the whole of step 2.
+  // Handlers read the fixed step as deltaTime: the engine holds it through all of the frame's fixed steps.
   for (const Contact& c : batch_) {
     // Checked once per contact: what a handler of one side does to the pair
     // (removing itself, switching its collider off) does not hide the contact from the other side.

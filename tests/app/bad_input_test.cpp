@@ -1,5 +1,5 @@
 // Bad input to the real `dolphin` executable: one line on standard error and
-// the exit status of design.md (2: arguments or script, 1: anything else).
+// the fixed exit status (2: arguments or script, 1: anything else).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
