@@ -1,21 +1,14 @@
 #include "flow/exit_dialog.h"
 
 #include "engine/engine.h"
+#include "flow/main_menu.h"
 #include "sprite2d/sprite.h"
 #include "tween/tween.h"
 
 namespace flow {
 
-namespace {
-struct ExitFlags {
-  bool exitcheck = false;
-};
-}  // namespace
-
-bool& ExitDialog::exitcheck(eng::Engine& engine) { return engine.state<ExitFlags>().exitcheck; }
-
 void ExitDialog::update() {
-  if (engine().input().back && exitcheck(engine())) slide(0, false);
+  if (engine().input().back && Main_Menu::exitcheck(engine())) slide(0, false);
 }
 
 void ExitDialog::BtnYes() { engine().quit(); }
