@@ -127,7 +127,7 @@ class Run {
 
 }  // namespace
 
-int run(const Options& opts, std::ostream& out, std::ostream& err) {
+int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
   if (opts.help) {
     out << usage();
     return 0;
@@ -180,6 +180,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   };
   if (opts.headless) prefetch();
   registerAllTypes(engine.registry());
+  if (moreTypes) moreTypes(engine.registry());
   int count = 0;
   const char* const* scenes = buildScenes(&count);
   engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
@@ -229,7 +230,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int runMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int runMain(int argc, char** argv, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto opts = parseOptions(args, &error);
@@ -237,7 +238,7 @@ int runMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "dolphin: " << error << "\n";
     return 2;
   }
-  return run(*opts, out, err);
+  return run(*opts, out, err, moreTypes);
 }
 
 }  // namespace app

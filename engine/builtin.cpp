@@ -2,14 +2,12 @@
 
 #include "engine/camera.h"
 #include "engine/control.h"
-#include "engine/probe.h"
 
 namespace eng {
 
 void registerEngineTypes(Registry& registry) {
   registerCamera(registry);
   registerControl(registry);
-  registerProbe(registry);
 }
 
 }  // namespace eng

@@ -3,7 +3,7 @@
 // the work that needed it plainly and plays on.
 #include <gtest/gtest.h>
 
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 #include "tools/testserver/feed_routes.h"
 #include "tools/testserver/server.h"
