@@ -11,8 +11,9 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  # clang and its runtime libraries build the fuzzers the tests run briefly.
-  packages+=(xvfb xauth clang libclang-rt-dev)
+  # clang and its runtime libraries build the fuzzers the tests run briefly;
+  # python3 runs the scene generators a test compares with assets/scenes.
+  packages+=(xvfb xauth clang libclang-rt-dev python3)
 fi
 
 missing=()
