@@ -36,6 +36,7 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/scheduler.h"
 #include "engine/services.h"
 #include "engine/system.h"
 #include "engine/time.h"
@@ -78,67 +79,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  const EngineConfig& config() const { return config_; }
-  Registry& registry() { return registry_; }
-  Time& time() { return time_; }
-  Input& input() { return input_; }
-  Random& random() { return random_; }
-  Log& log() { return log_; }
-  Prefs& prefs() { return *prefs_; }
-  const Core& core() const { return core_; }
-
-  // Network reachability (mobile data or local network): the device's, unless
-  // switched off (--offline, the script's `net off`).
-  bool networkReachable() const { return reachable_ && platform_->networkReachable(); }
-  void setNetworkReachable(bool on) { reachable_ = on; }
-
-  /// The device's services, as the config gave them.
-  Platform& platform() { return *platform_; }
-  void openUrl(std::string_view url);
-  /// UTC now, from the config's wall clock.
-  UtcTime utcNow() const { return clock_->now(); }
-  /// Leaves the game for a browser or store page, only for http and https
-  /// addresses and only through the grown-up gate: the one set, else a
-  /// "GrownUpGate" behaviour made on first need when that type is
-  /// registered; with neither, nothing is opened and a line is logged.
-  void leaveGame(std::string url);
-  /// The same; `opened` runs right after the address has been opened (never
-  /// when the gate is dismissed or the address refused).
-  void leaveGame(std::string url, std::function<void()> opened);
-  void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
-  GrownUpGate* grownUpGate() const { return gate_; }
-
-  /// HTTP GET, from the config's client.
-  HttpClient& http() { return *http_; }
-
-  /// The scene's ad manager, if one registered itself.
-  AdsHost* ads() const { return ads_; }
-  void setAds(AdsHost* ads) { ads_ = ads; }
-
-  /// Queues an event for the frame's deferred events; they run in the order they were posted.
-  void post(std::function<void()> event) { deferred_.push_back(std::move(event)); }
-
-  /// Class-wide state kept for this engine's whole run (singletons, flags):
-  /// one value per type, made on first use, gone with the engine.
-  template <class T>
-  T& state() {
-    auto it = states_.find(std::type_index(typeid(T)));
-    if (it == states_.end())
-      it = states_.emplace(std::type_index(typeid(T)), std::shared_ptr<void>(std::make_shared<T>())).first;
-    return *static_cast<T*>(it->second.get());
-  }
-  void quit();
-  bool quitRequested() const { return quit_; }
-  /// Front ends report focus loss and going to the background here; every
-  /// service hears System::appPaused once per change.
-  void setAppPaused(bool paused) {
-    if (paused == appPaused_) return;
-    appPaused_ = paused;
-    eachSystem([paused](System& s) { s.appPaused(paused); });
-  }
-  bool appPaused() const { return appPaused_; }
-
-  // Scenes.
+  // ---- Scene and objects: the loaded scene, its objects and their behaviours,
+  // found by name, destroyed at the end of the frame; the pointer over them.
   void setBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
   /// Requests a load at the end of this frame. An unknown name is logged and ignored.
   void loadScene(std::string_view name);
@@ -181,6 +123,19 @@ class Engine {
     return out;
   }
 
+  // Pointer.
+  /// The topmost clickable object under a screen point.
+  GameObject* pick(Vec2 screen);
+  std::optional<Vec2> screenCentre(GameObject& object);
+  GameObject* pressedObject() const { return resolve(pressedId_); }
+
+  // ---- Scheduler: the frame's steps and what runs later than it was asked
+  // for (engine/scheduler.h): messages by operation name, delayed
+  // invocations, timed routines, deferred events.
+  /// Runs one frame of `realDt` seconds of real time, from the fixed steps to
+  /// a pending scene load. Input for the frame must already be in input().
+  void step(double realDt);
+
   // Messaging by operation name.
   /// Calls `op` on every behaviour of the object that has it; false when none has.
   bool sendMessage(GameObject& object, std::string_view op);
@@ -189,12 +144,73 @@ class Engine {
   void invoke(Behaviour& target, std::string_view op, float delay);
   void invoke(GameObject& target, std::string_view op, float delay);
   void cancelInvokes(Behaviour& target);
-
-  // Timed routines.
+  /// Runs `routine` at once to its first wait, then at the frame's routine step until it ends.
   void startRoutine(Behaviour& owner, Routine routine);
   void stopRoutines(Behaviour& owner);
 
-  // Services.
+  /// Queues an event for the frame's deferred events; they run in the order they were posted.
+  void post(std::function<void()> event) { scheduler_.post(std::move(event)); }
+
+  // ---- Services: what the engine was made with (EngineConfig) and what it
+  // keeps for the whole run.
+  const EngineConfig& config() const { return config_; }
+  Registry& registry() { return registry_; }
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  Prefs& prefs() { return *prefs_; }
+  const Core& core() const { return core_; }
+
+  /// The device's services, as the config gave them.
+  Platform& platform() { return *platform_; }
+  void openUrl(std::string_view url);
+  /// UTC now, from the config's wall clock.
+  UtcTime utcNow() const { return clock_->now(); }
+  /// HTTP GET, from the config's client.
+  HttpClient& http() { return *http_; }
+
+  /// Network reachability (mobile data or local network): the device's, unless
+  /// switched off (--offline, the script's `net off`).
+  bool networkReachable() const { return reachable_ && platform_->networkReachable(); }
+  void setNetworkReachable(bool on) { reachable_ = on; }
+
+  /// Leaves the game for a browser or store page, only for http and https
+  /// addresses and only through the grown-up gate: the one set, else a
+  /// "GrownUpGate" behaviour made on first need when that type is
+  /// registered; with neither, nothing is opened and a line is logged.
+  void leaveGame(std::string url);
+  /// The same; `opened` runs right after the address has been opened (never
+  /// when the gate is dismissed or the address refused).
+  void leaveGame(std::string url, std::function<void()> opened);
+  void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
+  GrownUpGate* grownUpGate() const { return gate_; }
+
+  /// The scene's ad manager, if one registered itself.
+  AdsHost* ads() const { return ads_; }
+  void setAds(AdsHost* ads) { ads_ = ads; }
+
+  /// Class-wide state kept for this engine's whole run (singletons, flags):
+  /// one value per type, made on first use, gone with the engine.
+  template <class T>
+  T& state() {
+    auto it = states_.find(std::type_index(typeid(T)));
+    if (it == states_.end())
+      it = states_.emplace(std::type_index(typeid(T)), std::shared_ptr<void>(std::make_shared<T>())).first;
+    return *static_cast<T*>(it->second.get());
+  }
+  void quit();
+  bool quitRequested() const { return quit_; }
+  /// Front ends report focus loss and going to the background here; every
+  /// service hears System::appPaused once per change.
+  void setAppPaused(bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    eachSystem([paused](System& s) { s.appPaused(paused); });
+  }
+  bool appPaused() const { return appPaused_; }
+
+  /// The engine-wide service of type T (physics, tweens, audio, drawing), made on first use.
   template <class T>
   T& system() {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
@@ -206,25 +222,17 @@ class Engine {
     else addSystem(std::move(made), system_order::kUndeclared);
     return ref;
   }
+  /// The service of type T if it has been made.
   template <class T>
   T* findSystem() const {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
-  // Pointer.
-  /// The topmost clickable object under a screen point.
-  GameObject* pick(Vec2 screen);
-  std::optional<Vec2> screenCentre(GameObject& object);
-  GameObject* pressedObject() const { return resolve(pressedId_); }
-
-  /// Runs one frame of `realDt` seconds of real time, from the fixed steps to
-  /// a pending scene load. Input for the frame must already be in input().
-  void step(double realDt);
-
  private:
   friend class GameObject;
   friend class Behaviour;
+  friend class Scheduler;
 
   // Lifecycle plumbing used by GameObject and Behaviour.
   void attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, const TypeInfo& type, bool runLifecycle);
@@ -232,19 +240,6 @@ class Engine {
   void setBehaviourEnabled(Behaviour& behaviour, bool on);
   /// Keeps the name index in step; GameObject::setName calls it.
   void renamed(GameObject& object, const std::string& oldName);
-
-  struct Invocation {
-    double due;
-    uint64_t order;
-    uint32_t objectId;
-    Behaviour* behaviour;  // nullptr: every behaviour of the object
-    std::string op;
-  };
-  struct RunningRoutine {
-    Behaviour* owner;
-    Routine::Handle handle;
-    bool stopped = false;  // stopped while running: freed once it suspends
-  };
 
   void addSystem(std::unique_ptr<System> system, int order);
   /// Every service in its declared order. One made meanwhile runs from this
@@ -264,10 +259,7 @@ class Engine {
   void runFixedSteps();
   void runPointer();
   void runStartsAndUpdates();
-  void runInvocations();
-  void runRoutines();
   void runDeferred();
-  void resumeRoutine(RunningRoutine& r);
   void flushDestroyed();
   void freeObject(GameObject* object);  // its hooks and links; flushDestroyed deletes it
   void unloadScene();
@@ -288,7 +280,6 @@ class Engine {
   GrownUpGate* gate_ = nullptr;
   AdsHost* ads_ = nullptr;
   std::unique_ptr<HttpClient> http_;
-  std::vector<std::function<void()>> deferred_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   bool reachable_ = true;
   bool quit_ = false;
@@ -320,10 +311,7 @@ class Engine {
   std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
   bool destroyPending_ = false;
 
-  std::vector<Invocation> invocations_;
-  uint64_t invokeOrder_ = 0;
-  std::vector<RunningRoutine> routines_;
-  std::vector<RunningRoutine> resuming_;  // running right now, innermost last (one may start another)
+  Scheduler scheduler_{*this};
 
   std::vector<std::unique_ptr<System>> systems_;  // in their declared order
   std::vector<int> systemOrder_;                  // systems_[i]'s place
