@@ -151,9 +151,10 @@ int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTyp
     }
   }
   if (opts.headless) {
-    // No display and no sound card: SDL's dummy drivers, set before anything starts.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // No display and no sound card: SDL's dummy drivers, as hints rather than
+    // changes to the process's environment; a driver named in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
 
   eng::EngineConfig config;
