@@ -2,12 +2,14 @@
 
 #include "engine/camera.h"
 #include "engine/control.h"
+#include "engine/modal.h"
 
 namespace eng {
 
 void registerEngineTypes(Registry& registry) {
   registerCamera(registry);
   registerControl(registry);
+  registerModal(registry);
 }
 
 }  // namespace eng

@@ -123,6 +123,13 @@ class Engine {
     return out;
   }
 
+  // Modal panels (engine/modal.h): the last opened that is still up is on top.
+  /// `backOp`: what the back key calls, on `backTarget` or else on the panel; empty: the key does nothing.
+  void openModal(GameObject& panel, std::string backOp = {}, ObjectRef backTarget = {});
+  void closeModal(GameObject& panel);
+  /// The panel on top, or nullptr when none is up.
+  GameObject* topModal() const;
+
   // Pointer.
   /// The topmost clickable object under a screen point.
   GameObject* pick(Vec2 screen);
@@ -164,7 +171,8 @@ class Engine {
 
   /// The device's services, as the config gave them.
   Platform& platform() { return *platform_; }
-  void openUrl(std::string_view url);
+  /// False when the platform could not open it (it has logged why).
+  bool openUrl(std::string_view url);
   /// UTC now, from the config's wall clock.
   UtcTime utcNow() const { return clock_->now(); }
   /// HTTP GET, from the config's client.
@@ -204,11 +212,20 @@ class Engine {
   /// Front ends report focus loss and going to the background here; every
   /// service hears System::appPaused once per change.
   void setAppPaused(bool paused) {
-    if (paused == appPaused_) return;
+    bool was = held();
     appPaused_ = paused;
-    eachSystem([paused](System& s) { s.appPaused(paused); });
+    heldChanged(was);
   }
   bool appPaused() const { return appPaused_; }
+  /// A full-screen ad covers the game, as an ad's own screen does on a phone:
+  /// game time stands still (whatever the time scale says) and sounds hold
+  /// where they are until it goes.
+  void setCoveredByAd(bool covered) {
+    bool was = held();
+    coveredByAd_ = covered;
+    heldChanged(was);
+  }
+  bool coveredByAd() const { return coveredByAd_; }
 
   /// The engine-wide service of type T (physics, tweens, audio, drawing), made on first use.
   template <class T>
@@ -258,6 +275,13 @@ class Engine {
   void disableBehaviour(Behaviour& b);
   void runFixedSteps();
   void runPointer();
+  void routeBackKey();
+  bool held() const { return appPaused_ || coveredByAd_; }
+  // Services hear one appPaused per change of "away or covered".
+  void heldChanged(bool was) {
+    bool now = held();
+    if (now != was) eachSystem([now](System& s) { s.appPaused(now); });
+  }
   void runStartsAndUpdates();
   void runDeferred();
   void flushDestroyed();
@@ -284,6 +308,13 @@ class Engine {
   bool reachable_ = true;
   bool quit_ = false;
   bool appPaused_ = false;
+  bool coveredByAd_ = false;
+  struct OpenModal {
+    uint32_t id;
+    std::string backOp;
+    ObjectRef backTarget;
+  };
+  std::vector<OpenModal> modals_;
 
   std::vector<std::string> buildList_;
   std::string sceneName_;

@@ -13,6 +13,9 @@ cmake --build build-test -j"$(nproc)"
 cmake --preset sanitize -DDOLPHIN_BENCH=OFF >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
 ctest --preset sanitize -j"$(nproc)" --timeout 600
+# The Debian package: builds, lintian, desktop entry and metainfo valid, and
+# the installed game plays and saves as an ordinary user.
+tools/package-check.sh build-test
 # The fuzzers (clang, sanitizers): every kept crash again, and a few seconds of each.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"

@@ -14,7 +14,11 @@ struct RecordingPlatform : eng::Platform {
   std::vector<std::string> opened;
   int quits = 0;
   bool reachable = true;
-  void openUrl(std::string_view url) override { opened.emplace_back(url); }
+  bool opens = true;
+  bool openUrl(std::string_view url) override {
+    if (opens) opened.emplace_back(url);
+    return opens;
+  }
   void quit() override { ++quits; }
   bool networkReachable() const override { return reachable; }
   std::unique_ptr<eng::AudioDevice> openAudio(std::string* error) override {

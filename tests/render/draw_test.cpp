@@ -141,7 +141,7 @@ TEST(Renderer, ALargeOutputIsLetterboxedAndDrawnWithTheLargeArt) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1000, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
   {
-    s2d::Renderer r(sdl, true);
+    s2d::Renderer r(sdl);
     r.setOutputSize(1920, 1000);
     engine.find("Cam")->get<eng::Camera>()->background = {0, 0, 1, 1};
     r.draw(engine);
@@ -171,7 +171,7 @@ TEST(Renderer, BackdropTilesMeetAtEveryCameraPositionInAScaledWindow) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
   {
-    s2d::Renderer r(sdl, true);
+    s2d::Renderer r(sdl);
     r.setOutputSize(w, h);
     eng::GameObject& cam = *engine.find("StageCamera");
     cam.get<eng::Camera>()->background = {1, 0, 1, 1};
@@ -205,7 +205,7 @@ TEST(Renderer, LeavingOutWhatIsCoveredChangesNoPixelOfTheGamesScreens) {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
       SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
       {
-        s2d::Renderer r(sdl, true, s);
+        s2d::Renderer r(sdl, s);
         r.setOutputSize(w, h);
         auto frame = [&](bool leaveOut) {
           r.leaveOutCovered(leaveOut);

@@ -4,12 +4,15 @@
 // output to files or read back as it comes, its exit status, times and peak
 // memory.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,12 +104,30 @@ struct TimedRun {
   double seconds = 0;       ///< launch to its end
   double cpuSeconds = 0;    ///< user and system time
   double shownSeconds = 0;  ///< launch to its first output line holding `watch`; 0 when none came
-  long peakKb = 0;          ///< the child's peak; at least this process's size when it was spawned
+  long peakKb = 0;          ///< the child's own peak resident memory (sampled while it runs)
   int status = -1;          ///< exit status; -1 when it did not start or did not exit
 };
 
+/// The peak resident memory of a running process, or 0 once it is gone.
+/// Not the reaped child's ru_maxrss: a spawned child's starts at this
+/// process's own size (the kernel keeps the parent's peak across the exec).
+inline long residentPeakKb(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return 0;
+  long kb = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
 /// Runs `program` to its end, reading its standard output as it comes (and
-/// dropping it), so the moment it first wrote `watch` is known.
+/// dropping it), so the moment it first wrote `watch` is known. Its peak
+/// memory is read every few milliseconds while it runs, so a peak in its last
+/// milliseconds can be missed.
 inline TimedRun timeChild(const std::filesystem::path& program, const std::vector<std::string>& args,
                           std::string_view watch = "First frame shown\n") {
   using Clock = std::chrono::steady_clock;
@@ -121,7 +142,13 @@ inline TimedRun timeChild(const std::filesystem::path& program, const std::vecto
   if (pid != 0) {
     std::string seen;
     char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+    pollfd waiting{out[0], POLLIN, 0};
+    for (;;) {
+      const int ready = poll(&waiting, 1, 5);
+      r.peakKb = std::max(r.peakKb, residentPeakKb(pid));
+      if (ready == 0) continue;
+      const ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
       if (r.shownSeconds != 0) continue;
       seen.append(buf, static_cast<size_t>(n));
       if (seen.find(watch) != std::string::npos)
@@ -133,7 +160,6 @@ inline TimedRun timeChild(const std::filesystem::path& program, const std::vecto
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    r.peakKb = usage.ru_maxrss;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   close(out[0]);
@@ -151,15 +177,16 @@ inline std::filesystem::path gameBinary() {
 #endif
 }
 
-/// Starts the game with its output going to these files; returns its pid.
+/// Starts the game (or another copy of it) with its output going to these files; returns its pid.
 inline pid_t startDolphin(const std::vector<std::string>& args, const std::filesystem::path& outFile,
-                          const std::filesystem::path& errFile, const EnvChanges& env = {}) {
-  return startChild(gameBinary(), args, {.out = outFile, .err = errFile}, env);
+                          const std::filesystem::path& errFile, const EnvChanges& env = {},
+                          const std::filesystem::path& program = gameBinary()) {
+  return startChild(program, args, {.out = outFile, .err = errFile}, env);
 }
 
 inline ProcessResult runDolphin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                                const EnvChanges& env = {}) {
-  return runChild(gameBinary(), args, workDir, env);
+                                const EnvChanges& env = {}, const std::filesystem::path& program = gameBinary()) {
+  return runChild(program, args, workDir, env);
 }
 
 #ifdef DOLPHIN_TEST_GAME

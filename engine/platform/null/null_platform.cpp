@@ -6,7 +6,10 @@
 
 namespace eng {
 
-void NullPlatform::openUrl(std::string_view url) { log_.line("Open URL: " + std::string(url)); }
+bool NullPlatform::openUrl(std::string_view url) {
+  log_.line("Open URL: " + std::string(url));
+  return true;
+}
 
 std::unique_ptr<AudioDevice> NullPlatform::openAudio(std::string* error) {
   if (sound_) return MixerDevice::open(error);
