@@ -13,7 +13,7 @@ AppOpenAdManager& AppOpenAdManager::Instance(eng::Engine& engine) {
 
 void AppOpenAdManager::LoadAd() {
   // The previous ad stays until the new one arrives.
-  adsdk::sdk(*engine_).loadAppOpenAd(AD_UNIT_ID, adsdk::ScreenOrientation::Portrait, adsdk::AdRequest{},
+  adsdk::loadAppOpenAd(adsdk::sdk(*engine_), AD_UNIT_ID, adsdk::ScreenOrientation::Portrait, adsdk::AdRequest{},
                                      [alive = std::weak_ptr<bool>(alive_), this](std::shared_ptr<adsdk::AppOpenAd> loaded,
                                                                                  const adsdk::AdError* error) {
                                        if (!alive.lock()) return;

@@ -4,7 +4,7 @@
 // one arrives and attaches its handlers just before each showing.
 #include <memory>
 
-#include "adsdk/sdk.h"
+#include "adsdk/app_open.h"
 #include "engine/behaviour.h"
 #include "engine/clock.h"
 

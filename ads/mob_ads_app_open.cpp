@@ -11,7 +11,7 @@ void MobAdsNetwork::LoadAppOpenAd() {
     OpenAppAd->destroy();
     OpenAppAd.reset();
   }
-  sdk().loadAppOpenAd(AppOpenId, adsdk::ScreenOrientation::Portrait, CreateAdRequest(),
+  adsdk::loadAppOpenAd(sdk(), AppOpenId, adsdk::ScreenOrientation::Portrait, CreateAdRequest(),
                       [alive = std::weak_ptr<bool>(alive_), this](std::shared_ptr<adsdk::AppOpenAd> ad,
                                                                   const adsdk::AdError* error) {
                         if (!alive.lock()) return;

@@ -9,7 +9,7 @@
 namespace ads {
 
 void MobAdsNetwork::RequestNativeAd() {
-  nativeAdLoader = sdk().createNativeAdLoader(NativeId);
+  nativeAdLoader = adsdk::createNativeAdLoader(sdk(), NativeId);
   nativeAdLoader->onNativeAdLoaded.attach(this, [this](const std::shared_ptr<adsdk::NativeAd>& ad) { HandleNativeAdLoaded(ad); });
   nativeAdLoader->onAdFailedToLoad.attach(this, [this](const adsdk::AdError& e) { HandleNativeAdFailedToLoad(e); });
   nativeAdLoader->loadAd(CreateAdRequest());

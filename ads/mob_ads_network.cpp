@@ -153,7 +153,7 @@ void MobAdsNetwork::requestBanner(const BannerSlot& slot) {
     view->destroy();
     view.reset();
   }
-  view = sdk().createBannerView(BannerID, slot.size(), slot.position);
+  view = adsdk::createBannerView(sdk(), BannerID, slot.size(), slot.position);
   view->onAdLoaded.attach(this, [this, &slot] { (this->*slot.loaded)(); });
   view->onAdFailedToLoad.attach(this, [this, &slot](const adsdk::AdError& e) { (this->*slot.failed)(e); });
   view->onAdOpening.attach(this, [this, &slot] { (this->*slot.opened)(); });
@@ -215,7 +215,7 @@ void MobAdsNetwork::LoadInterstitial(int32_t id) {
     return;
   }
   if (interstitial) interstitial->destroy();
-  interstitial = sdk().createInterstitial(InterstitialIds[static_cast<size_t>(id)]);
+  interstitial = adsdk::createInterstitial(sdk(), InterstitialIds[static_cast<size_t>(id)]);
   interstitial->onAdLoaded.attach(this, [this] { HandleInterstitialLoaded(); });
   interstitial->onAdFailedToLoad.attach(this, [this](const adsdk::AdError& e) { HandleInterstitialFailedToLoad(e); });
   interstitial->onAdOpening.attach(this, [this] { HandleInterstitialOpened(); });

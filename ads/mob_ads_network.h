@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "adsdk/sdk.h"
+#include "adsdk/app_open.h"
+#include "adsdk/banner.h"
+#include "adsdk/interstitial.h"
+#include "adsdk/native.h"
+#include "adsdk/rewarded.h"
+#include "adsdk/rewarded_interstitial.h"
 #include "ads/banner_status.h"
 #include "engine/behaviour.h"
 #include "engine/clock.h"

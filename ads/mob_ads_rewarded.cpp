@@ -10,7 +10,7 @@ namespace ads {
 
 void MobAdsNetwork::CreateAndLoadRewardedAd() {
   // The previous handle is dropped, not destroyed: one on screen stays until it closes.
-  rewardedAd = sdk().createRewardedAd(RewardedVideoId);
+  rewardedAd = adsdk::createRewardedAd(sdk(), RewardedVideoId);
   rewardedAd->onAdLoaded.attach(this, [this] { HandleRewardedAdLoaded(); });
   rewardedAd->onAdOpening.attach(this, [this] { HandleRewardedAdOpening(); });
   rewardedAd->onAdFailedToShow.attach(this, [this](const adsdk::AdError& e) { HandleRewardedAdFailedToShow(e); });
@@ -76,7 +76,7 @@ void MobAdsNetwork::CreateAndLoadRewardedInterstitialAd() {
     rewardedInterstitialAd->destroy();
     rewardedInterstitialAd.reset();
   }
-  sdk().loadRewardedInterstitialAd(RewardedInterstitialId, CreateAdRequest(),
+  adsdk::loadRewardedInterstitialAd(sdk(), RewardedInterstitialId, CreateAdRequest(),
                                    [alive = std::weak_ptr<bool>(alive_), this](
                                        std::shared_ptr<adsdk::RewardedInterstitialAd> ad, const adsdk::AdError* error) {
                                      if (alive.lock()) adLoadCallback(std::move(ad), error);

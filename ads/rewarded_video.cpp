@@ -33,7 +33,7 @@ adsdk::AdRequest RewardedVideo::CreateAdRequest() const { return {.keywords = {"
 void RewardedVideo::CreateAndLoadRewardedAd() {
   Shared& s = shared(engine());
   s.adUnitId = s.RewardedInterstitialFinal;
-  s.rewardedAd = adsdk::sdk(engine()).createRewardedAd(s.adUnitId);
+  s.rewardedAd = adsdk::createRewardedAd(adsdk::sdk(engine()), s.adUnitId);
   // The handlers outlive this placement's scene: they hold the engine and the
   // scene kind of the placement that loaded, never the placement itself.
   eng::Engine& e = engine();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "adsdk/sdk.h"
+#include "adsdk/rewarded.h"
 #include "ads/active_scene.h"
 #include "engine/behaviour.h"
 

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "adsdk/net_ad.h"
 #include "adsdk/views.h"
 #include "engine/engine.h"
 #include "engine/net/url.h"
@@ -32,77 +31,11 @@ std::string transportError(const eng::HttpResponse& r) {
 constexpr double kFirstBackoff = 1, kLongestBackoff = 32;
 constexpr size_t kMaxAssetText = 200;
 
-// ------------------------------------------------------------- drawn formats
-
-class NetBanner final : public NetAd<BannerView> {
- public:
-  NetBanner(NetworkSdk& sdk, std::string unit, AdSize size, AdPosition position)
-      : NetAd(sdk, std::move(unit), size.smart ? "banner" : "mrec") {
-    this->size = size;
-    this->position = position;
-  }
-  void loadAd(const AdRequest&) override {
-    if (!destroyed_) load();
-  }
-  void show() override { visible_ = true; }
-  void hide() override { visible_ = false; }
-  void destroy() override {
-    cancel();
-    destroyed_ = true;
-  }
-  bool drawn() const override { return !destroyed_ && visible_ && creative_; }
-  void clicked() override {
-    raise([](NetAd& a) { a.onAdOpening.raise(); });
-    leave();
-    raise([](NetAd& a) { a.onAdClosed.raise(); });
-  }
-
- private:
-  bool visible_ = true;  // a banner shows once loaded unless it was hidden
-};
-
-class NetInterstitial final : public NetAd<InterstitialAd> {
- public:
-  NetInterstitial(NetworkSdk& sdk, std::string unit) : NetAd(sdk, std::move(unit), "interstitial") {}
-  void loadAd(const AdRequest&) override {
-    if (destroyed_ || showing_) return;
-    ready_ = false;
-    load();
-  }
-  bool isLoaded() const override { return ready_ && !destroyed_; }
-  void show() override {
-    if (!isLoaded() || showing_) {
-      sdk_.engine().log().line("Test ad SDK: interstitial for " + unit_ + " is not loaded; nothing shown");
-      return;
-    }
-    ready_ = false;  // an interstitial is shown once
-    showing_ = true;
-    shownAt_ = sdk_.engine().time().unscaledTime;
-    raise([](NetAd& a) { a.onAdOpening.raise(); });
-  }
-  void destroy() override {
-    cancel();
-    destroyed_ = true;
-    showing_ = false;
-  }
-  bool drawn() const override { return showing_ && !destroyed_; }
-  bool fullScreen() const override { return true; }
-  double shownAt() const override { return shownAt_; }
-  void clicked() override { leave(); }
-  void closeTapped() override {
-    if (!showing_) return;
-    showing_ = false;
-    raise([](NetAd& a) { a.onAdClosed.raise(); });
-  }
-
- private:
-  void loaded() override {
-    ready_ = true;
-    NetAd::loaded();
-  }
-  bool ready_ = false, showing_ = false;
-  double shownAt_ = 0;
-};
+// Every format's install, in no particular order.
+std::vector<void (*)(NetworkSdk&)>& formatInstalls() {
+  static std::vector<void (*)(NetworkSdk&)> installs;
+  return installs;
+}
 
 }  // namespace
 
@@ -114,7 +47,10 @@ NetworkSdk::NetworkSdk(eng::Engine& engine, NetworkSettings settings) : engine_(
   config_.tagForUnderAgeOfConsent = Tag::Yes;
   config_.maxAdContentRating = "G";
   config_.nonPersonalizedAds = true;
+  for (auto* install : formatInstalls()) install(*this);
 }
+
+NetworkFormat::NetworkFormat(void (*install)(NetworkSdk& sdk)) { formatInstalls().push_back(install); }
 
 NetworkSdk::~NetworkSdk() {
   // Their callbacks hold this SDK.
@@ -145,18 +81,6 @@ void NetworkSdk::initialize(std::function<void(const InitializationStatus&)> don
     emit([done, status] { done(status); });
   });
   starts_.push_back(*id);
-}
-
-std::shared_ptr<BannerView> NetworkSdk::createBannerView(std::string unit, AdSize size, AdPosition position) {
-  auto b = std::make_shared<NetBanner>(*this, std::move(unit), size, position);
-  views().add(b);
-  return b;
-}
-
-std::shared_ptr<InterstitialAd> NetworkSdk::createInterstitial(std::string unit) {
-  auto i = std::make_shared<NetInterstitial>(*this, std::move(unit));
-  views().add(i);
-  return i;
 }
 
 void NetworkSdk::emit(std::function<void()> event) { engine_.post(std::move(event)); }

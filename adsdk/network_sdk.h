@@ -17,6 +17,7 @@
 
 namespace eng {
 class Engine;
+class Texture;
 struct HttpResponse;
 }
 
@@ -54,14 +55,8 @@ class NetworkSdk final : public AdSdk {
   void setiOSAppPauseOnBackground(bool pause) override { pauseOnBackground_ = pause; }
   bool iOSAppPauseOnBackground() const { return pauseOnBackground_; }
 
-  std::shared_ptr<BannerView> createBannerView(std::string unit, AdSize size, AdPosition position) override;
-  std::shared_ptr<InterstitialAd> createInterstitial(std::string unit) override;
-  std::shared_ptr<RewardedAd> createRewardedAd(std::string unit) override;
-  void loadRewardedInterstitialAd(std::string unit, const AdRequest& request,
-                                  LoadCallback<RewardedInterstitialAd> done) override;
-  void loadAppOpenAd(std::string unit, ScreenOrientation orientation, const AdRequest& request,
-                     LoadCallback<AppOpenAd> done) override;
-  std::shared_ptr<AdLoader> createNativeAdLoader(std::string unit) override;
+  /// Each format's file gives its part of the client here (NetworkFormat).
+  using AdSdk::provide;
 
   NetworkSettings& settings() { return settings_; }
   eng::Engine& engine() { return engine_; }
@@ -121,6 +116,13 @@ class NetworkSdk final : public AdSdk {
   uint32_t viewsObject_ = 0;
   std::vector<std::shared_ptr<DrawnAd>> shown_;
   std::vector<uint64_t> images_;  // image requests in flight
+};
+
+/// A format of the network client, declared once in the format's own file
+/// (beside the format's call, so that linking the call links the format):
+/// `install` provides the format on every NetworkSdk made from then on.
+struct NetworkFormat {
+  explicit NetworkFormat(void (*install)(NetworkSdk& sdk));
 };
 
 /// The engine's SDK replaced by a network client with these settings (tests,

@@ -1,6 +1,9 @@
 #pragma once
 // The advertising SDK as the ad manager sees it: start-up, the global request
-// configuration, ad requests and every ad format with its events. One
+// configuration, ad requests and what every format shares. Each format has a
+// header of its own (banner.h, interstitial.h, rewarded.h,
+// rewarded_interstitial.h, app_open.h, native.h): its handle with its events
+// and the call that makes one, which the SDK provides through format(). One
 // implementation here (network_sdk.h) is a client of the test ad server; a
 // store build would put a real SDK behind the same interface.
 //
@@ -11,16 +14,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/signal.h"
 
 namespace eng {
 class Engine;
-class GameObject;
-class Texture;
-}  // namespace eng
+}
 
 namespace adsdk {
 
@@ -80,78 +84,6 @@ class LoadableAd {
   virtual void loadAd(const AdRequest& request) = 0;
 };
 
-/// Loads (again) with loadAd; shown once it has loaded unless hidden.
-class BannerView : public LoadableAd {
- public:
-  virtual void show() = 0;
-  virtual void hide() = 0;
-  /// Takes it off the screen for good; no event follows.
-  virtual void destroy() = 0;
-};
-
-class InterstitialAd : public LoadableAd {
- public:
-  virtual bool isLoaded() const = 0;
-  virtual void show() = 0;
-  virtual void destroy() = 0;
-};
-
-class RewardedAd : public LoadableAd {
- public:
-  eng::Signal<const AdError&> onAdFailedToShow;
-  eng::Signal<const Reward&> onUserEarnedReward;
-  virtual bool isLoaded() const = 0;
-  virtual void show() = 0;
-};
-
-class RewardedInterstitialAd {
- public:
-  virtual ~RewardedInterstitialAd() = default;
-  eng::Signal<const AdError&> onAdFailedToPresentFullScreenContent;
-  eng::Signal<> onAdDidPresentFullScreenContent;
-  eng::Signal<> onAdDidDismissFullScreenContent;
-  eng::Signal<const AdValue&> onPaidEvent;
-  virtual void show(std::function<void(const Reward&)> userEarnedReward) = 0;
-  virtual void destroy() = 0;
-};
-
-class AppOpenAd {
- public:
-  virtual ~AppOpenAd() = default;
-  eng::Signal<> onAdDidDismissFullScreenContent;
-  eng::Signal<const AdError&> onAdFailedToPresentFullScreenContent;
-  eng::Signal<> onAdDidPresentFullScreenContent;
-  eng::Signal<> onAdDidRecordImpression;
-  eng::Signal<const AdValue&> onPaidEvent;
-  virtual void show() = 0;
-  virtual void destroy() = 0;
-};
-
-/// A native ad's parts, laid out by the game in its own panel.
-class NativeAd {
- public:
-  virtual ~NativeAd() = default;
-  virtual std::shared_ptr<eng::Texture> iconTexture() const = 0;
-  virtual std::shared_ptr<eng::Texture> adChoicesLogoTexture() const = 0;
-  virtual std::string headlineText() const = 0;
-  virtual std::string callToActionText() const = 0;
-  virtual std::string advertiserText() const = 0;
-  /// Tells the SDK which scene object shows which part (for clicks and impressions).
-  virtual bool registerIconImageGameObject(eng::GameObject& object) = 0;
-  virtual bool registerAdChoicesLogoGameObject(eng::GameObject& object) = 0;
-  virtual bool registerHeadlineTextGameObject(eng::GameObject& object) = 0;
-  virtual bool registerCallToActionTextGameObject(eng::GameObject& object) = 0;
-  virtual bool registerAdvertiserTextGameObject(eng::GameObject& object) = 0;
-};
-
-class AdLoader {
- public:
-  virtual ~AdLoader() = default;
-  eng::Signal<const std::shared_ptr<NativeAd>&> onNativeAdLoaded;
-  eng::Signal<const AdError&> onAdFailedToLoad;
-  virtual void loadAd(const AdRequest& request) = 0;
-};
-
 template <class Ad>
 using LoadCallback = std::function<void(std::shared_ptr<Ad> ad, const AdError* error)>;
 
@@ -165,14 +97,23 @@ class AdSdk {
   /// iOS only: pause the app while an ad covers it.
   virtual void setiOSAppPauseOnBackground(bool pause) = 0;
 
-  virtual std::shared_ptr<BannerView> createBannerView(std::string unit, AdSize size, AdPosition position) = 0;
-  virtual std::shared_ptr<InterstitialAd> createInterstitial(std::string unit) = 0;
-  virtual std::shared_ptr<RewardedAd> createRewardedAd(std::string unit) = 0;
-  virtual void loadRewardedInterstitialAd(std::string unit, const AdRequest& request,
-                                          LoadCallback<RewardedInterstitialAd> done) = 0;
-  virtual void loadAppOpenAd(std::string unit, ScreenOrientation orientation, const AdRequest& request,
-                             LoadCallback<AppOpenAd> done) = 0;
-  virtual std::shared_ptr<AdLoader> createNativeAdLoader(std::string unit) = 0;
+  /// What this SDK gives for one format: the format's own header declares
+  /// the struct of its calls, and an implementation provides it once.
+  template <class Format>
+  const Format& format() const {
+    auto it = formats_.find(std::type_index(typeid(Format)));
+    if (it == formats_.end()) throw std::logic_error(std::string("this ad SDK has no ") + typeid(Format).name());
+    return *static_cast<const Format*>(it->second.get());
+  }
+
+ protected:
+  template <class Format>
+  void provide(Format format) {
+    formats_[std::type_index(typeid(Format))] = std::make_shared<const Format>(std::move(format));
+  }
+
+ private:
+  std::map<std::type_index, std::shared_ptr<const void>> formats_;
 };
 
 /// The engine's SDK, made on first use: the test ad server's client at the

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "adsdk/interstitial.h"
 #include "adsdk/network_sdk.h"
 #include "app/script.h"
 #include "app/types.h"
@@ -114,7 +115,7 @@ inline void adAnswer(const uint8_t* data, size_t size) {
   {
     adsdk::NetworkSdk& sdk = adsdk::useNetworkSdk(engine, {.baseUrl = "http://127.0.0.1:1"});
     sdk.initialize([](const adsdk::InitializationStatus&) {});
-    auto ad = sdk.createInterstitial("unit");
+    auto ad = adsdk::createInterstitial(sdk, "unit");
     bool settled = false;
     ad->onAdLoaded.attach(&settled, [&] { settled = true; });
     ad->onAdFailedToLoad.attach(&settled, [&](const adsdk::AdError& e) {

@@ -4,6 +4,8 @@
 // and a tap on any of those leaves the game through the grown-up gate.
 #include <array>
 
+#include "adsdk/native.h"
+
 #include "adsdk/network_sdk.h"
 #include "engine/engine.h"
 #include "engine/ui/button.h"
@@ -104,10 +106,16 @@ class NetNativeLoader final : public AdLoader, public std::enable_shared_from_th
   uint64_t ticket_ = 0, image_ = 0;
 };
 
+const NetworkFormat kNative([](NetworkSdk& sdk) {
+  sdk.provide(NativeFormat{.createLoader = [&sdk](std::string unit) {
+    return std::static_pointer_cast<AdLoader>(std::make_shared<NetNativeLoader>(sdk, std::move(unit)));
+  }});
+});
+
 }  // namespace
 
-std::shared_ptr<AdLoader> NetworkSdk::createNativeAdLoader(std::string unit) {
-  return std::make_shared<NetNativeLoader>(*this, std::move(unit));
+std::shared_ptr<AdLoader> createNativeAdLoader(AdSdk& sdk, std::string unit) {
+  return sdk.format<NativeFormat>().createLoader(std::move(unit));
 }
 
 }  // namespace adsdk
