@@ -1,17 +1,16 @@
-// MobAdsNetwork's app-open ad: loaded in advance, usable for under four hours
-// of the wall clock after it loaded, loaded again after every showing.
+#include "ads/mob_ads_app_open.h"
+
 #include "ads/app_open_age.h"
-#include "ads/mob_ads_network.h"
 #include "engine/engine.h"
 
 namespace ads {
 
-void MobAdsNetwork::LoadAppOpenAd() {
+void MobAdsAppOpen::LoadAppOpenAd() {
   if (OpenAppAd) {
     OpenAppAd->destroy();
     OpenAppAd.reset();
   }
-  adsdk::loadAppOpenAd(sdk(), AppOpenId, adsdk::ScreenOrientation::Portrait, CreateAdRequest(),
+  adsdk::loadAppOpenAd(sdk(), AppOpenId, adsdk::ScreenOrientation::Portrait, manager_.CreateAdRequest(),
                       [alive = std::weak_ptr<bool>(alive_), this](std::shared_ptr<adsdk::AppOpenAd> ad,
                                                                   const adsdk::AdError* error) {
                         if (!alive.lock()) return;
@@ -31,44 +30,45 @@ void MobAdsNetwork::LoadAppOpenAd() {
                       });
 }
 
-bool MobAdsNetwork::IsAdAvailable() const { return OpenAppAd && appOpenAdFresh(loadTime, engine().utcNow()); }
+bool MobAdsAppOpen::IsAdAvailable() const { return OpenAppAd && appOpenAdFresh(loadTime, engine().utcNow()); }
 
-void MobAdsNetwork::ShowAppOpenAd() {
+void MobAdsAppOpen::ShowAppOpenAd() {
   if (!IsAdAvailable() || isShowingAd) return;
   OpenAppAd->show();
 }
 
-void MobAdsNetwork::HandleAdDidDismissFullScreenContent() {
+void MobAdsAppOpen::HandleAdDidDismissFullScreenContent() {
   engine().log().line("Closed app open ad");
   isShowingAd = false;
   LoadAppOpenAd();
 }
 
-void MobAdsNetwork::HandleAdFailedToPresentFullScreenContent(const adsdk::AdError& error) {
+void MobAdsAppOpen::HandleAdFailedToPresentFullScreenContent(const adsdk::AdError& error) {
   engine().log().line(appOpenPresentFailed(error));
   LoadAppOpenAd();
 }
 
-void MobAdsNetwork::HandleAdDidPresentFullScreenContent() {
+void MobAdsAppOpen::HandleAdDidPresentFullScreenContent() {
   engine().log().line("Displayed app open ad");
   isShowingAd = true;
 }
 
-void MobAdsNetwork::HandleAdDidRecordImpression() { engine().log().line("Recorded ad impression"); }
+void MobAdsAppOpen::HandleAdDidRecordImpression() { engine().log().line("Recorded ad impression"); }
 
-const MobAdsNetwork::Format MobAdsNetwork::kAppOpenFormat = {
-    .registerType =
-        [](eng::TypeBuilder<MobAdsNetwork>& type) {
-          type.setting("AppOpenId", &MobAdsNetwork::AppOpenId)
-              .setting("appOpenAdUsed", &MobAdsNetwork::appOpenAdUsed)
-              .op("LoadAppOpenAd", &MobAdsNetwork::LoadAppOpenAd)
-              .op("ShowAppOpenAd", &MobAdsNetwork::ShowAppOpenAd);
-        },
-    .sdkStarted =
-        [](MobAdsNetwork& m) {
-          if (m.appOpenAdUsed) m.LoadAppOpenAd();
-        },
-    .step = nullptr,
-};
+void MobAdsAppOpen::sdkStarted() {
+  if (appOpenAdUsed) LoadAppOpenAd();
+}
+
+namespace {
+using M = MobAdsNetwork;
+using F = MobAdsAppOpen;
+const M::FormatType kAppOpen(
+    30, &M::make<F>, [](eng::TypeBuilder<M>& type) {
+      type.setting("AppOpenId", M::field(&F::AppOpenId))
+          .setting("appOpenAdUsed", M::field(&F::appOpenAdUsed))
+          .op("LoadAppOpenAd", M::call(&F::LoadAppOpenAd))
+          .op("ShowAppOpenAd", M::call(&F::ShowAppOpenAd));
+    });
+}  // namespace
 
 }  // namespace ads

@@ -1,63 +1,69 @@
-// MobAdsNetwork's native ad: requested once, filled into the panel by the
-// per-frame step (never in the SDK's handler), shown and hidden by switching
-// its canvas.
-#include "ads/mob_ads_network.h"
+#include "ads/mob_ads_native.h"
+
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 
 namespace ads {
 
-void MobAdsNetwork::RequestNativeAd() {
+void MobAdsNative::RequestNativeAd() {
   nativeAdLoader = adsdk::createNativeAdLoader(sdk(), NativeId);
   nativeAdLoader->onNativeAdLoaded.attach(this, [this](const std::shared_ptr<adsdk::NativeAd>& ad) { HandleNativeAdLoaded(ad); });
   nativeAdLoader->onAdFailedToLoad.attach(this, [this](const adsdk::AdError& e) { HandleNativeAdFailedToLoad(e); });
-  nativeAdLoader->loadAd(CreateAdRequest());
+  nativeAdLoader->loadAd(manager_.CreateAdRequest());
 }
 
-void MobAdsNetwork::HandleNativeAdLoaded(const std::shared_ptr<adsdk::NativeAd>& ad) {
+void MobAdsNative::HandleNativeAdLoaded(const std::shared_ptr<adsdk::NativeAd>& ad) {
   engine().log().line("Native ad loaded.");
   nativeAd = ad;
   nativeAdLoaded = true;
 }
 
-void MobAdsNetwork::HandleNativeAdFailedToLoad(const adsdk::AdError& error) {
+void MobAdsNative::HandleNativeAdFailedToLoad(const adsdk::AdError& error) {
   engine().log().line("Native ad failed to load: " + error.message);
-  if (engine().networkReachable() && initialized_) RequestNativeAd();
+  if (engine().networkReachable() && manager_.initialized_) RequestNativeAd();
 }
 
-namespace {
-void enableNativeCanvas(MobAdsNetwork& m, bool on) {
-  eng::GameObject* o = m.nativeAdCanvas.get(m.engine());
+void MobAdsNative::enableCanvas(bool on) {
+  eng::GameObject* o = nativeAdCanvas.get(engine());
   eng::ui::Canvas* canvas = o ? o->get<eng::ui::Canvas>() : nullptr;
   if (!canvas) {
-    m.engine().log().line("MobAdsNetwork: no native ad canvas '" + m.nativeAdCanvas.name + "' to " + (on ? "show" : "hide"));
+    engine().log().line("MobAdsNetwork: no native ad canvas '" + nativeAdCanvas.name + "' to " + (on ? "show" : "hide"));
     return;
   }
   canvas->setEnabled(on);
 }
-}  // namespace
 
-void MobAdsNetwork::ShowNativeAd() { enableNativeCanvas(*this, true); }
-void MobAdsNetwork::HideNativeAd() { enableNativeCanvas(*this, false); }
+void MobAdsNative::ShowNativeAd() { enableCanvas(true); }
+void MobAdsNative::HideNativeAd() { enableCanvas(false); }
 
-namespace {
+void MobAdsNative::started() {
+  // Only the kept manager's canvas is kept: a destroyed copy's would pile up
+  // one more canvas with every visit to its scene.
+  if (eng::GameObject* canvas = nativeAdCanvas.get(engine())) engine().dontDestroyOnLoad(*canvas);
+  if (eng::GameObject* panel = adNativePanel.get(engine())) panel->setActive(false);
+}
+
+void MobAdsNative::sdkStarted() {
+  if (nativeAdUsed) RequestNativeAd();
+}
+
 // The panel is filled in the per-frame step, on the main thread, never in the SDK's handler.
-void fillNativePanel(MobAdsNetwork& m) {
-  if (!m.nativeAdLoaded) return;
-  m.nativeAdLoaded = false;
-  if (!m.nativeAd) return;
-  eng::Engine& e = m.engine();
-  eng::GameObject* icon = m.adIcon.get(e);
-  eng::GameObject* choices = m.adChoices.get(e);
-  eng::GameObject* headline = m.adHeadline.get(e);
-  eng::GameObject* action = m.adCallToAction.get(e);
-  eng::GameObject* advertiser = m.adAdvertiser.get(e);
+void MobAdsNative::step() {
+  if (!nativeAdLoaded) return;
+  nativeAdLoaded = false;
+  if (!nativeAd) return;
+  eng::Engine& e = engine();
+  eng::GameObject* icon = adIcon.get(e);
+  eng::GameObject* choices = adChoices.get(e);
+  eng::GameObject* headline = adHeadline.get(e);
+  eng::GameObject* action = adCallToAction.get(e);
+  eng::GameObject* advertiser = adAdvertiser.get(e);
   if (!icon || !choices || !headline || !action || !advertiser) {
     e.log().line("MobAdsNetwork: the native ad panel needs adIcon, adChoices, adHeadline, adCallToAction and adAdvertiser");
     return;
   }
-  adsdk::NativeAd& ad = *m.nativeAd;
+  adsdk::NativeAd& ad = *nativeAd;
   if (auto* raw = icon->get<eng::ui::RawImage>()) raw->setTexture(ad.iconTexture());
   if (auto* raw = choices->get<eng::ui::RawImage>()) raw->setTexture(ad.adChoicesLogoTexture());
   if (auto* t = headline->get<eng::ui::Text>()) t->setText(ad.headlineText());
@@ -68,31 +74,27 @@ void fillNativePanel(MobAdsNetwork& m) {
   ad.registerHeadlineTextGameObject(*headline);
   ad.registerCallToActionTextGameObject(*action);
   ad.registerAdvertiserTextGameObject(*advertiser);
-  if (eng::GameObject* panel = m.adNativePanel.get(e)) panel->setActive(true);
+  if (eng::GameObject* panel = adNativePanel.get(e)) panel->setActive(true);
 }
-}  // namespace
 
-const MobAdsNetwork::Format MobAdsNetwork::kNativeFormat = {
-    .registerType =
-        [](eng::TypeBuilder<MobAdsNetwork>& type) {
-          type.setting("NativeId", &MobAdsNetwork::NativeId)
-              .setting("nativeAdUsed", &MobAdsNetwork::nativeAdUsed)
-              .setting("nativeAdCanvas", &MobAdsNetwork::nativeAdCanvas)
-              .setting("adNativePanel", &MobAdsNetwork::adNativePanel)
-              .setting("adIcon", &MobAdsNetwork::adIcon)
-              .setting("adChoices", &MobAdsNetwork::adChoices)
-              .setting("adHeadline", &MobAdsNetwork::adHeadline)
-              .setting("adCallToAction", &MobAdsNetwork::adCallToAction)
-              .setting("adAdvertiser", &MobAdsNetwork::adAdvertiser)
-              .op("RequestNativeAd", &MobAdsNetwork::RequestNativeAd)
-              .op("ShowNativeAd", &MobAdsNetwork::ShowNativeAd)
-              .op("HideNativeAd", &MobAdsNetwork::HideNativeAd);
-        },
-    .sdkStarted =
-        [](MobAdsNetwork& m) {
-          if (m.nativeAdUsed) m.RequestNativeAd();
-        },
-    .step = fillNativePanel,
-};
+namespace {
+using M = MobAdsNetwork;
+using F = MobAdsNative;
+const M::FormatType kNative(
+    40, &M::make<F>, [](eng::TypeBuilder<M>& type) {
+      type.setting("NativeId", M::field(&F::NativeId))
+          .setting("nativeAdUsed", M::field(&F::nativeAdUsed))
+          .setting("nativeAdCanvas", M::field(&F::nativeAdCanvas))
+          .setting("adNativePanel", M::field(&F::adNativePanel))
+          .setting("adIcon", M::field(&F::adIcon))
+          .setting("adChoices", M::field(&F::adChoices))
+          .setting("adHeadline", M::field(&F::adHeadline))
+          .setting("adCallToAction", M::field(&F::adCallToAction))
+          .setting("adAdvertiser", M::field(&F::adAdvertiser))
+          .op("RequestNativeAd", M::call(&F::RequestNativeAd))
+          .op("ShowNativeAd", M::call(&F::ShowNativeAd))
+          .op("HideNativeAd", M::call(&F::HideNativeAd));
+    });
+}  // namespace
 
 }  // namespace ads

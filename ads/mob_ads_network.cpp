@@ -1,5 +1,7 @@
 #include "ads/mob_ads_network.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/net/url.h"
 #include "engine/ui/graphics.h"
@@ -16,7 +18,27 @@ struct Shared {
 
 constexpr double kRetrySeconds = 5;
 
+struct RegisteredFormat {
+  int order;
+  std::unique_ptr<MobAdsNetwork::Format> (*make)(MobAdsNetwork& manager);
+  void (*registerType)(eng::TypeBuilder<MobAdsNetwork>& type);
+};
+
+// Every format's file adds itself before main; kept in load order.
+std::vector<RegisteredFormat>& registeredFormats() {
+  static std::vector<RegisteredFormat> formats;
+  return formats;
+}
+
 }  // namespace
+
+MobAdsNetwork::FormatType::FormatType(int order, std::unique_ptr<Format> (*make)(MobAdsNetwork& manager),
+                                      void (*registerType)(eng::TypeBuilder<MobAdsNetwork>& type)) {
+  auto& formats = registeredFormats();
+  auto at = std::upper_bound(formats.begin(), formats.end(), order,
+                             [](int o, const RegisteredFormat& f) { return o < f.order; });
+  formats.insert(at, {order, make, registerType});
+}
 
 // The two banners differ only in these.
 struct MobAdsNetwork::BannerSlot {
@@ -41,12 +63,10 @@ const M::BannerSlot kCustom{&M::statusOfCustomBanner,      &M::customBannerView,
 }  // namespace
 
 MobAdsNetwork::MobAdsNetwork()
-    // Sample units of the test ad server, one per format.
-    : BannerID("test-banner"),
-      RewardedVideoId("test-rewarded"),
-      RewardedInterstitialId("test-rewarded-interstitial"),
-      AppOpenId("test-app-open"),
-      NativeId("test-native") {}
+    // The test ad server's sample banner unit; each format names its own.
+    : BannerID("test-banner") {
+  for (const RegisteredFormat& f : registeredFormats()) formats_.push_back(f.make(*this));
+}
 
 MobAdsNetwork::~MobAdsNetwork() = default;
 
@@ -78,9 +98,6 @@ void MobAdsNetwork::onDestroy() {
 
 void MobAdsNetwork::start() {
   if (instance(engine()) != this) return;
-  // Only the kept manager's canvas is kept: a destroyed copy's would pile up
-  // one more canvas with every visit to its scene.
-  if (eng::GameObject* canvas = nativeAdCanvas.get(engine())) engine().dontDestroyOnLoad(*canvas);
   if (!initialized_) {
     if (PackageName.empty())
       engine().log().error("Enter a valid package name in inspector view!");
@@ -88,19 +105,12 @@ void MobAdsNetwork::start() {
       engine().log().line("Package Name IS :" + PackageName);
   }
   interstitialCounter = 0;
-  if (eng::GameObject* panel = adNativePanel.get(engine())) panel->setActive(false);
+  for (auto& f : formats_) f->started();
   InitializeAds();
 }
 
-namespace {
-// The formats kept in their own files, in the order they load once the SDK has started.
-const MobAdsNetwork::Format* const kFormats[] = {&MobAdsNetwork::kRewardedFormat, &MobAdsNetwork::kRewardedInterstitialFormat,
-                                                 &MobAdsNetwork::kAppOpenFormat, &MobAdsNetwork::kNativeFormat};
-}  // namespace
-
 void MobAdsNetwork::update() {
-  for (const Format* f : kFormats)
-    if (f->step) f->step(*this);
+  for (auto& f : formats_) f->step();
 }
 
 // ------------------------------------------------------------- start-up
@@ -134,7 +144,7 @@ void MobAdsNetwork::onSdkStarted() {
   if (bannerUsed) RequestBanner();
   if (customBannerUsed) RequestCustomBanner();
   if (intersitialUsed) LoadInterstitial(0);
-  for (const Format* f : kFormats) f->sdkStarted(*this);
+  for (auto& f : formats_) f->sdkStarted();
 }
 
 adsdk::AdRequest MobAdsNetwork::CreateAdRequest() const { return {}; }
@@ -286,7 +296,7 @@ BannerStatus parseStatus(const nlohmann::json& j) {
 void registerAds(eng::Registry& registry) {
   registerPlacements(registry);
   auto type = registry.add<MobAdsNetwork>("MobAdsNetwork");
-  for (const MobAdsNetwork::Format* f : kFormats) f->registerType(type);
+  for (const RegisteredFormat& f : registeredFormats()) f.registerType(type);
   type
       .setting("statusOfBanner", [](MobAdsNetwork& m, const nlohmann::json& j) { m.statusOfBanner = parseStatus(j); })
       .setting("statusOfCustomBanner",

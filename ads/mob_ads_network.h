@@ -4,19 +4,19 @@
 // real time while it is not), loads the formats whose used-flag is on, and
 // serves the show and hide calls of the menus, the loading overlays and the
 // levels. Banners remember the latest wish and apply it when they load.
+// Banners and interstitials are its own; every other format is a Format kept
+// whole in ads/mob_ads_<format>.{h,cpp}, which registers itself.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
-#include "adsdk/app_open.h"
 #include "adsdk/banner.h"
 #include "adsdk/interstitial.h"
-#include "adsdk/native.h"
-#include "adsdk/rewarded.h"
-#include "adsdk/rewarded_interstitial.h"
 #include "ads/banner_status.h"
 #include "engine/behaviour.h"
 #include "engine/clock.h"
@@ -32,33 +32,16 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
 
   BannerStatus statusOfBanner = BannerStatus::Show;
   BannerStatus statusOfCustomBanner = BannerStatus::Show;
-  eng::ObjectRef nativeAdCanvas;
   std::string BannerID;
-  std::string RewardedVideoId;
-  std::string RewardedInterstitialId;
-  std::string AppOpenId;
-  std::string NativeId;
   std::string PackageName;
   std::vector<std::string> InterstitialIds;
   int32_t interstitialCounter = 0;
   std::shared_ptr<adsdk::BannerView> bannerView, customBannerView;
   std::shared_ptr<adsdk::InterstitialAd> interstitial;
-  std::shared_ptr<adsdk::RewardedAd> rewardedAd;
-  std::shared_ptr<adsdk::RewardedInterstitialAd> rewardedInterstitialAd;
-  std::shared_ptr<adsdk::AppOpenAd> OpenAppAd;
-  std::shared_ptr<adsdk::NativeAd> nativeAd;
-  bool nativeAdLoaded = false;
-  eng::UtcTime loadTime{};
-  bool isShowingAd = false;
   /// The SDK reported that it is ready (read through initialized()).
   bool initialized_ = false;
   bool initializedCalled = false;
-  bool bannerUsed = true, customBannerUsed = true, intersitialUsed = true, rewardedAdUsed = true,
-       rewardedInterstitialUsed = true, appOpenAdUsed = true, nativeAdUsed = true;
-  eng::ObjectRef adNativePanel;
-  eng::ObjectRef adIcon, adChoices;
-  eng::ObjectRef adHeadline, adCallToAction, adAdvertiser;
-  std::function<void()> successAction, failAction;
+  bool bannerUsed = true, customBannerUsed = true, intersitialUsed = true;
 
   /// The one live manager of this engine's run, or nullptr.
   static MobAdsNetwork* instance(eng::Engine& engine);
@@ -101,52 +84,62 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
   void HandleInterstitialOpened();
   void HandleInterstitialClosed();
 
-  // Rewarded and rewarded-interstitial ads (mob_ads_rewarded.cpp), app-open
-  // ads (mob_ads_app_open.cpp) and the native panel (mob_ads_native.cpp).
-  void CreateAndLoadRewardedAd();
+  /// The rewarded format's calls (mob_ads_rewarded.cpp), kept here because
+  /// the game's other classes ask the manager for a rewarded ad by these names.
   void ShowRewardedAd();
   void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail);
-  void RemoveRewardedEvents();
-  void HandleRewardedAdLoaded();
-  void HandleRewardedAdOpening();
-  void HandleRewardedAdFailedToShow(const adsdk::AdError& error);
-  void OnSuccess(const adsdk::Reward& reward);
-  void HandleRewardedAdClosed();
-  void CreateAndLoadRewardedInterstitialAd();
-  void adLoadCallback(std::shared_ptr<adsdk::RewardedInterstitialAd> ad, const adsdk::AdError* error);
-  void ShowRewardedInterstitialAd();
-  void UserEarnedRewardCallback(const adsdk::Reward& reward);
-  void RemoveRewardedInterstitialEvents();
-  void HandleAdFailedToPresent(const adsdk::AdError& error);
-  void HandleAdDidPresent();
-  void HandleAdDidDismiss();
-  void HandlePaidEvent(const adsdk::AdValue& value);
-  void LoadAppOpenAd();
-  /// An app-open ad is held and finished loading less than 4 hours ago.
-  bool IsAdAvailable() const;
-  void ShowAppOpenAd();
-  void HandleAdDidDismissFullScreenContent();
-  void HandleAdFailedToPresentFullScreenContent(const adsdk::AdError& error);
-  void HandleAdDidPresentFullScreenContent();
-  void HandleAdDidRecordImpression();
-  void RequestNativeAd();
-  void ShowNativeAd();
-  void HideNativeAd();
-  void HandleNativeAdLoaded(const std::shared_ptr<adsdk::NativeAd>& ad);
-  void HandleNativeAdFailedToLoad(const adsdk::AdError& error);
-  /// The loader of the last native request; the SDK answers only while it is held.
-  std::shared_ptr<adsdk::AdLoader> nativeAdLoader;
 
-  /// A format beyond banners and interstitials, kept whole in its own file
-  /// (mob_ads_rewarded.cpp, mob_ads_app_open.cpp, mob_ads_native.cpp): its
-  /// settings and operations, what it loads once the SDK has started, and its
-  /// part of the per-frame step.
-  struct Format {
-    void (*registerType)(eng::TypeBuilder<MobAdsNetwork>& type);
-    void (*sdkStarted)(MobAdsNetwork& manager);
-    void (*step)(MobAdsNetwork& manager);  ///< nullptr: none
+  /// A format kept whole in its own file: its fields and handlers, what it
+  /// does when the manager starts and once the SDK has, and its part of the
+  /// per-frame step. Each manager makes one of every registered format.
+  class Format {
+   public:
+    explicit Format(MobAdsNetwork& manager) : manager_(manager) {}
+    virtual ~Format() = default;
+    /// The kept manager starts (its scene's objects are there).
+    virtual void started() {}
+    /// The SDK has started: load what the settings ask for.
+    virtual void sdkStarted() {}
+    /// Once a frame, on the main thread.
+    virtual void step() {}
+
+   protected:
+    eng::Engine& engine() const { return manager_.engine(); }
+    adsdk::AdSdk& sdk() const { return manager_.sdk(); }
+    MobAdsNetwork& manager_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for SDK callbacks that may outlive it
   };
-  static const Format kRewardedFormat, kRewardedInterstitialFormat, kAppOpenFormat, kNativeFormat;
+  /// Declared once in a format's own file: `make` gives every manager its
+  /// object, `registerType` its settings and operations; formats load after
+  /// the SDK's start in ascending `order`.
+  struct FormatType {
+    FormatType(int order, std::unique_ptr<Format> (*make)(MobAdsNetwork& manager),
+               void (*registerType)(eng::TypeBuilder<MobAdsNetwork>& type));
+  };
+  /// A FormatType's `make` for format F.
+  template <class F>
+  static std::unique_ptr<Format> make(MobAdsNetwork& manager) {
+    return std::make_unique<F>(manager);
+  }
+  /// This manager's object of format F.
+  template <class F>
+  F& format() const {
+    for (const auto& f : formats_)
+      if (auto* of = dynamic_cast<F*>(f.get())) return *of;
+    throw std::logic_error(std::string("MobAdsNetwork has no format ") + typeid(F).name());
+  }
+  /// For a format's registerType: a setting that is a field of the format, an
+  /// operation that is one of its calls.
+  template <class F, class M>
+  static auto field(M F::*member) {
+    return [member](MobAdsNetwork& m) -> M& { return m.format<F>().*member; };
+  }
+  template <class F>
+  static std::function<void(MobAdsNetwork&)> call(void (F::*fn)()) {
+    return [fn](MobAdsNetwork& m) { (m.format<F>().*fn)(); };
+  }
+
+  adsdk::AdSdk& sdk();
 
   struct BannerSlot;
 
@@ -157,9 +150,9 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
   void hideBanner(const BannerSlot& slot);
   void bannerLoaded(const BannerSlot& slot);
   void detachInterstitialHandlers();
-  adsdk::AdSdk& sdk();
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the SDK's start-up callback
+  std::vector<std::unique_ptr<Format>> formats_;  // in their load order
 };
 
 void registerAds(eng::Registry& registry);

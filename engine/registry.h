@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -76,6 +77,16 @@ class TypeBuilder {
     };
     if constexpr (std::is_same_v<M, ObjectRef>)
       info_.refs.push_back([field](Behaviour& b) { return &(static_cast<T&>(b).*field); });
+    return *this;
+  }
+  /// A field of a part the object owns, reached through `at` (T& -> the field).
+  template <class At>
+    requires std::is_invocable_v<At, T&> && std::is_lvalue_reference_v<std::invoke_result_t<At, T&>>
+  TypeBuilder& setting(const std::string& name, At at) {
+    using M = std::remove_reference_t<std::invoke_result_t<At, T&>>;
+    info_.settings[name] = [at](Behaviour& b, const nlohmann::json& j) { readSetting(j, at(static_cast<T&>(b))); };
+    if constexpr (std::is_same_v<M, ObjectRef>)
+      info_.refs.push_back([at](Behaviour& b) { return &at(static_cast<T&>(b)); });
     return *this;
   }
   /// A setting with its own parser.

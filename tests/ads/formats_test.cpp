@@ -1,6 +1,9 @@
 // Rewarded ads, rewarded interstitials, app-open ads and the native panel
 // through the real manager, the SDK client and the test server.
 #include "ads/app_open_ad_manager.h"
+#include "ads/mob_ads_app_open.h"
+#include "ads/mob_ads_native.h"
+#include "ads/mob_ads_rewarded_interstitial.h"
 #include "engine/ui/ui.h"
 #include "tests/ads/ads_fixture.h"
 
@@ -85,10 +88,10 @@ TEST_F(FormatsTest, ARewardedInterstitialShownLoadsTheNextAtOnceAndStaysUpUntilD
   routes.setFaults({.closeAfter = 0.5});
   boot();
   managerWith("rewardedInterstitialUsed");
-  ASSERT_TRUE(until([&] { return manager().rewardedInterstitialAd != nullptr; }));
-  manager().ShowRewardedInterstitialAd();
+  ASSERT_TRUE(until([&] { return manager().format<ads::MobAdsRewardedInterstitial>().rewardedInterstitialAd != nullptr; }));
+  manager().format<ads::MobAdsRewardedInterstitial>().ShowRewardedInterstitialAd();
   // The next load went out with the show, and the shown ad's handle is gone.
-  EXPECT_EQ(manager().rewardedInterstitialAd, nullptr);
+  EXPECT_EQ(manager().format<ads::MobAdsRewardedInterstitial>().rewardedInterstitialAd, nullptr);
   ASSERT_TRUE(until([&] { return adRequests("test-rewarded-interstitial") == 2; }));
   ASSERT_TRUE(untilLogged("Rewarded interstitial ad has presented."));
   frames(1);
@@ -100,9 +103,9 @@ TEST_F(FormatsTest, ARewardedInterstitialShownLoadsTheNextAtOnceAndStaysUpUntilD
   EXPECT_EQ(drawn("TestAdRewardedInterstitial"), nullptr);
 
   // Before any has loaded: only the line, no load.
-  manager().rewardedInterstitialAd.reset();
+  manager().format<ads::MobAdsRewardedInterstitial>().rewardedInterstitialAd.reset();
   int before = adRequests("test-rewarded-interstitial");
-  manager().ShowRewardedInterstitialAd();
+  manager().format<ads::MobAdsRewardedInterstitial>().ShowRewardedInterstitialAd();
   frames(5);
   EXPECT_TRUE(logged("Rewarded Interstitial ad is not ready yet"));
   EXPECT_EQ(adRequests("test-rewarded-interstitial"), before);
@@ -158,9 +161,9 @@ TEST_P(AppOpenAge, ShownUnderFourHoursNotAtFourAndNotTwiceWhileOnScreen) {
 INSTANTIATE_TEST_SUITE_P(
     BothHolders, AppOpenAge,
     ::testing::Values(
-        Holder{"Manager", [](eng::Engine& e) { ads::MobAdsNetwork::instance(e)->LoadAppOpenAd(); },
-               [](eng::Engine& e) { return ads::MobAdsNetwork::instance(e)->OpenAppAd != nullptr; },
-               [](eng::Engine& e) { ads::MobAdsNetwork::instance(e)->ShowAppOpenAd(); }},
+        Holder{"Manager", [](eng::Engine& e) { ads::MobAdsNetwork::instance(e)->format<ads::MobAdsAppOpen>().LoadAppOpenAd(); },
+               [](eng::Engine& e) { return ads::MobAdsNetwork::instance(e)->format<ads::MobAdsAppOpen>().OpenAppAd != nullptr; },
+               [](eng::Engine& e) { ads::MobAdsNetwork::instance(e)->format<ads::MobAdsAppOpen>().ShowAppOpenAd(); }},
         Holder{"StandAlone", [](eng::Engine& e) { ads::AppOpenAdManager::Instance(e).LoadAd(); },
                [](eng::Engine& e) { return ads::AppOpenAdManager::Instance(e).ad != nullptr; },
                [](eng::Engine& e) { ads::AppOpenAdManager::Instance(e).ShowAdIfAvailable(); }}),
@@ -206,8 +209,8 @@ TEST_F(FormatsTest, TheNativePanelFillsOnceWithTheLaterOfTwoAdsAndSurvivesAScene
   frames(1);
   auto first = std::make_shared<CountedNative>("first"), second = std::make_shared<CountedNative>("second");
   engine->post([&] {
-    manager().HandleNativeAdLoaded(first);
-    manager().HandleNativeAdLoaded(second);
+    manager().format<ads::MobAdsNative>().HandleNativeAdLoaded(first);
+    manager().format<ads::MobAdsNative>().HandleNativeAdLoaded(second);
   });
   frames(2);
   auto* headline = engine->findAny("AdHeadline");
@@ -242,10 +245,10 @@ TEST_F(FormatsTest, TheServersNativeAdFillsThePanelAndItsCallToActionLeavesOnlyT
   EXPECT_FALSE(logged("Open URL:"));
 
   // Hidden, the canvas draws nothing of it, though the panel stays filled and active.
-  manager().HideNativeAd();
+  manager().format<ads::MobAdsNative>().HideNativeAd();
   EXPECT_FALSE(engine->find("NativeAdCanvas")->get<eng::ui::Canvas>()->enabled());
   EXPECT_TRUE(engine->find("AdNativePanel")->activeSelf());
-  manager().ShowNativeAd();
+  manager().format<ads::MobAdsNative>().ShowNativeAd();
   EXPECT_TRUE(engine->find("NativeAdCanvas")->get<eng::ui::Canvas>()->enabled());
 }
 
@@ -274,8 +277,8 @@ TEST_P(FailingFormat, TakesItsFailurePathAndTheGameGoesOn) {
   }
   frames(60);
   ads::MobAdsNetwork& m = manager();
-  m.ShowRewardedInterstitialAd();
-  m.ShowAppOpenAd();
+  m.format<ads::MobAdsRewardedInterstitial>().ShowRewardedInterstitialAd();
+  m.format<ads::MobAdsAppOpen>().ShowAppOpenAd();
   m.ShowRewardedAd(pay(), fail());
   frames(10);
   EXPECT_EQ(failed, rewardedFails ? 1 : 0);

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "ads/loading_ad.h"
+#include "ads/mob_ads_app_open.h"
+#include "ads/mob_ads_rewarded_interstitial.h"
 #include "ads/rewarded_video.h"
 #include "sprite2d/render/offscreen.h"
 #include "tests/ads/ads_fixture.h"
@@ -147,7 +149,7 @@ TEST_F(AdsTest, AdsTestPutsEveryFormatOnScreenFromItsControls) {
   engine->loadSceneNow("Ads_Test");
   ASSERT_TRUE(untilLogged("Native ad loaded."));
   auto* m = &manager();
-  ASSERT_TRUE(until([&] { return m->rewardedInterstitialAd && m->OpenAppAd && m->interstitial && m->interstitial->isLoaded(); }));
+  ASSERT_TRUE(until([&] { return m->format<ads::MobAdsRewardedInterstitial>().rewardedInterstitialAd && m->format<ads::MobAdsAppOpen>().OpenAppAd && m->interstitial && m->interstitial->isLoaded(); }));
   ASSERT_TRUE(untilLogged("RewardedAdLoaded event received", 2));  // the manager's and the placement's
   ASSERT_TRUE(untilLogged("HandleAdLoaded event received", 2));     // both banners, hidden as the scene wishes
   std::string error;
