@@ -9,7 +9,7 @@
 
 #include "app/frontend.h"
 #include "engine/engine.h"
-#include "engine/net/curl/curl_http.h"
+#include "engine/net/http.h"
 #include "engine/platform/headless.h"
 #include "sprite2d/render/offscreen.h"
 
@@ -79,7 +79,7 @@ std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine, bool screens
   engine.setPlatform(std::make_unique<eng::HeadlessPlatform>(engine.log()));
   engine.setWallClock(std::make_unique<eng::FrameClock>(std::chrono::system_clock::now(),
                                                         [&engine] { return engine.time().unscaledTime; }));
-  engine.setHttpClient(eng::makeCurlHttpClient(engine));
+  engine.setHttpClient(makeHttpClient(engine));
   return std::make_unique<HeadlessFrontEnd>(screenshots);
 }
 

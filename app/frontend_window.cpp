@@ -13,8 +13,12 @@
 
 #include "app/frontend.h"
 #include "engine/engine.h"
-#include "engine/net/curl/curl_http.h"
+#include "engine/net/http.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/web_platform.h"
+#else
 #include "engine/platform/sdl/sdl_platform.h"
+#endif
 #include "sprite2d/render/offscreen.h"
 #include "sprite2d/render/renderer.h"
 
@@ -215,6 +219,9 @@ class WindowFrontEnd : public FrontEnd {
   // target rate. It sleeps to the deadline rather than spinning: the kernel
   // wakes it well inside a millisecond, and a spin would keep a core busy.
   void holdFrameRate() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser paces the frames (requestAnimationFrame)
+#endif
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetRate()));
     Clock::time_point now = Clock::now();
@@ -307,6 +314,10 @@ Opened openSoftware(std::string why) {
 
 Opened openRenderer(RendererChoice choice) {
   if (choice == RendererChoice::Software) return openSoftware("asked for");
+#ifdef __EMSCRIPTEN__
+  // Drawn by our software renderer and put into the canvas, as on a desktop without a GPU.
+  if (choice == RendererChoice::Auto) return openSoftware("browser canvas");
+#endif
   if (choice == RendererChoice::Auto && noGpuDevice()) return openSoftware("no GPU device");
   Opened o{openWindow(), nullptr, {}};
   if (!o.window) return o;
@@ -331,7 +342,11 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
                                              const std::function<void()>& videoUp) {
   // Without a display SDL would fall back to an invisible driver; say so instead.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (!(driver && *driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+  bool browser = false;
+#ifdef __EMSCRIPTEN__
+  browser = true;  // the page's canvas is the display
+#endif
+  if (!browser && !(driver && *driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     *error = "no display to open a window on (set DISPLAY, or run with --headless)";
     return nullptr;
   }
@@ -358,8 +373,12 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_GetRendererInfo(o.renderer, &info);
   bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   engine.log().line(std::string("Renderer: ") + (software ? "software" : "gpu") + " (" + o.why + ")");
+#ifdef __EMSCRIPTEN__
+  engine.setPlatform(std::make_unique<eng::WebPlatform>(engine.log()));
+#else
   engine.setPlatform(std::make_unique<eng::SdlPlatform>(engine.log()));
-  engine.setHttpClient(eng::makeCurlHttpClient(engine));
+#endif
+  engine.setHttpClient(makeHttpClient(engine));
   return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer, software);
 }
 

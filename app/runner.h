@@ -2,10 +2,45 @@
 // One run of the game: the engine, its front end, and the script or the
 // player driving it.
 #include <iosfwd>
+#include <memory>
 
 #include "app/options.h"
 
+namespace eng {
+class Engine;
+}
+
 namespace app {
+
+/// A run one frame at a time, for a caller that owns the loop (the browser's
+/// main loop); run() below drives one to its end.
+class Session {
+ public:
+  /// Starts the run: reads the script, makes the engine and the front end and
+  /// loads the first scene. A run that ends here (help, a bad script, no
+  /// window) has its status at once.
+  Session(const Options& options, std::ostream& out, std::ostream& err);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  /// Runs up to and including the next frame; false once the run is over.
+  bool tick();
+  /// The exit status (see run()) once the run is over; -1 while it runs.
+  int status() const { return status_; }
+  /// The running engine; nullptr when the run ended before it was made.
+  eng::Engine* engine();
+
+ private:
+  struct Parts;
+  int begin();
+
+  const Options& opts_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<Parts> parts_;
+  int status_ = -1;
+};
 
 /// Runs the game with these options; returns the exit status (0 normal end,
 /// 2 bad arguments or script error, 1 any other failure).

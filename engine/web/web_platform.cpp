@@ -1,0 +1,30 @@
+#include "engine/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "engine/audio/sdl/mixer_device.h"
+#include "engine/log.h"
+
+namespace eng {
+
+void WebPlatform::openUrl(std::string_view url) {
+  std::string text(url);
+  // Checked again here: whatever reaches the browser is a web address and nothing else.
+  if (!(text.starts_with("http://") || text.starts_with("https://"))) {
+    log_.error("Not opening " + text + ": only http and https addresses leave the game");
+    return;
+  }
+  log_.line("Open URL: " + text);
+  // noopener: the page opened gets no handle on the game's page.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, text.c_str());
+}
+
+bool WebPlatform::networkReachable() const {
+  return EM_ASM_INT({ return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; }) != 0;
+}
+
+std::unique_ptr<AudioDevice> WebPlatform::openAudio(std::string* error) { return MixerDevice::open(error); }
+
+}  // namespace eng
