@@ -40,9 +40,9 @@ void frame() {
   const bool more = gSession->tick();
   syncPrefsWhenSaved();
   if (more) return;
+  // The page stays, showing the last frame: the session (and its canvas) is kept.
   emscripten_cancel_main_loop();
   std::cout << "Run ended with status " << gSession->status() << std::endl;
-  gSession.reset();
 }
 
 }  // namespace
