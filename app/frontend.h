@@ -28,6 +28,10 @@ class FrontEnd {
 /// The platform's HTTP client: libcurl on the desktop, fetch in a browser.
 std::unique_ptr<eng::HttpClient> makeHttpClient(eng::Engine& engine);
 
+/// Frames of the window stand for exactly 1/60 s each, whatever the clock
+/// says: a test that steps the browser's page frame by frame replays exactly.
+void setFixedFrameTime(bool on);
+
 /// How the window draws: `Auto` takes the GPU where there is a real one and
 /// SDL's software renderer otherwise (no GPU, or OpenGL on a software rasteriser).
 enum class RendererChoice { Auto, Software, Gpu };

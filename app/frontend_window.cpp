@@ -26,6 +26,8 @@ namespace app {
 
 namespace {
 
+bool fixedFrameTime = false;  // see setFixedFrameTime
+
 // The OS may stop the process right after these arrive (Android), so the
 // preference store is flushed inside the event watch, not a frame later.
 int flushOnLeaving(void* userdata, SDL_Event* e) {
@@ -123,6 +125,7 @@ class WindowFrontEnd : public FrontEnd {
     last_ = now;
     // Game time stands still while the app is away; the game's own time scale is left alone.
     if (paused_) return 0;
+    if (fixedFrameTime) return 1.0 / 60.0;
     // A frame held to the display's beat counts as exactly one frame, so motion is even.
     double period = 1.0 / targetRate();
     if (std::fabs(dt - period) < 0.002) dt = period;
@@ -337,6 +340,8 @@ Opened openRenderer(RendererChoice choice) {
 }
 
 }  // namespace
+
+void setFixedFrameTime(bool on) { fixedFrameTime = on; }
 
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice,
                                              const std::function<void()>& videoUp) {

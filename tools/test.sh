@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh --tests
+tools/install-deps.sh --tests --web
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 (cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 300)
@@ -10,3 +10,8 @@ cmake --build build-test -j"$(nproc)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 ctest --preset fuzz -j"$(nproc)" --timeout 120
+# The browser build and its tests in headless chromium, on the native build's
+# cooked assets, test server and headless game.
+cmake --preset web -DDOLPHIN_HOST_DIR="$PWD/build-test" >/dev/null
+cmake --build --preset web -j"$(nproc)"
+ctest --preset web --timeout 600

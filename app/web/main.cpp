@@ -2,13 +2,14 @@
 // progress lives in IndexedDB (IDBFS mounted at /prefs), and the browser's
 // main loop runs one frame of the game per animation frame.
 #include <emscripten.h>
-#include <sys/stat.h>
-
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/frontend.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/engine.h"
@@ -21,18 +22,35 @@ constexpr const char* kDataDir = "/prefs";
 
 std::unique_ptr<app::Options> gOptions;
 std::unique_ptr<app::Session> gSession;
-time_t gPrefsSaved = 0;  // the prefs.json last copied to IndexedDB
+std::string gPrefsSaved;  // the prefs.json last copied to IndexedDB
+
+std::string prefsText() {
+  std::ifstream in(std::string(kDataDir) + "/prefs.json", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // IDBFS lives in memory until synced: each save of prefs.json goes to
 // IndexedDB at once, so a reload right after a level's end keeps its stars.
+// The file is a few hundred bytes in memory: its text tells a save (two saves
+// can fall in one clock tick).
 void syncPrefsWhenSaved() {
-  struct stat st {};
-  if (stat((std::string(kDataDir) + "/prefs.json").c_str(), &st) != 0 || st.st_mtime == gPrefsSaved) return;
-  gPrefsSaved = st.st_mtime;
+  std::string now = prefsText();
+  if (now == gPrefsSaved) return;
+  gPrefsSaved = std::move(now);
+  // One copy at a time; a save during one is copied right after it.
   EM_ASM({
-    FS.syncfs(false, function(err) {
-      if (err) console.warn("Prefs: could not be saved in the browser's storage: " + err);
-    });
+    if (!Module.syncPrefs) {
+      Module.syncPrefs = function() {
+        if (Module.prefsSyncing) { Module.prefsAgain = true; return; }
+        Module.prefsSyncing = true;
+        FS.syncfs(false, function(err) {
+          Module.prefsSyncing = false;
+          if (err) console.warn("Prefs: could not be saved in the browser's storage: " + err);
+          if (Module.prefsAgain) { Module.prefsAgain = false; Module.syncPrefs(); }
+        });
+      };
+    }
+    Module.syncPrefs();
   });
 }
 
@@ -50,8 +68,9 @@ void frame() {
 extern "C" {
 
 /// Called by the page once IndexedDB's files are in: `args` is the command
-/// line, one argument a line.
-EMSCRIPTEN_KEEPALIVE int dolphin_start(const char* args) {
+/// line, one argument a line. `stepped`: no main loop; frames of exactly
+/// 1/60 s run only when dolphin_frames asks (a test driving the page).
+EMSCRIPTEN_KEEPALIVE int dolphin_start(const char* args, int stepped) {
   std::vector<std::string> list;
   std::string a;
   for (const char* p = args; *p; ++p) {
@@ -73,11 +92,36 @@ EMSCRIPTEN_KEEPALIVE int dolphin_start(const char* args) {
   gOptions = std::make_unique<app::Options>(*opts);
   gSession = std::make_unique<app::Session>(*gOptions, std::cout, std::cerr);
   if (gSession->status() >= 0) return gSession->status();
-  struct stat st {};
-  if (stat((std::string(kDataDir) + "/prefs.json").c_str(), &st) == 0) gPrefsSaved = st.st_mtime;
+  gPrefsSaved = prefsText();
+  app::setFixedFrameTime(stepped != 0);
   // 0: the browser's own frame rate; the game holds its time to the real clock.
-  emscripten_set_main_loop(frame, 0, 0);
+  if (!stepped) emscripten_set_main_loop(frame, 0, 0);
   return -1;
+}
+
+/// A stepped page's next `count` frames; how many ran (fewer once the run ended).
+EMSCRIPTEN_KEEPALIVE int dolphin_frames(int count) {
+  int ran = 0;
+  while (ran < count && gSession && gSession->status() < 0) {
+    gSession->tick();
+    syncPrefsWhenSaved();
+    ++ran;
+  }
+  return ran;
+}
+
+/// Where a tap on the named object lands, in the page's CSS pixels from the
+/// canvas's top-left ("x y"), or "" when it has no collider or UI element.
+EMSCRIPTEN_KEEPALIVE const char* dolphin_tap_point(const char* name) {
+  static std::string answer;
+  answer.clear();
+  eng::Engine* engine = gSession ? gSession->engine() : nullptr;
+  eng::GameObject* o = engine ? engine->find(name) : nullptr;
+  if (auto at = o ? engine->screenCentre(*o) : std::nullopt) {
+    const double scale = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().width / 960; });
+    answer = std::to_string(at->x * scale) + " " + std::to_string((640 - at->y) * scale);
+  }
+  return answer.c_str();
 }
 
 }  // extern "C"

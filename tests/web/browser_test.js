@@ -71,9 +71,9 @@ function newContext() {
 
 // Pixel difference between the game's canvas and a PNG: the share of pixels
 // with any channel more than `near` apart, and the mean channel difference.
-function compareCanvas(page, png, near) {
+function compareCanvas(page, png, near, rect = null) {
   return page.evaluate(
-    async ({ data, near }) => {
+    async ({ data, near, rect }) => {
       const img = new Image();
       img.src = 'data:image/png;base64,' + data;
       await img.decode();
@@ -85,8 +85,9 @@ function compareCanvas(page, png, near) {
       ref.height = img.height;
       const rc = ref.getContext('2d');
       rc.drawImage(img, 0, 0);
-      const a = game.getContext('2d').getImageData(0, 0, game.width, game.height).data;
-      const b = rc.getImageData(0, 0, ref.width, ref.height).data;
+      const r = rect || { x: 0, y: 0, w: game.width, h: game.height };
+      const a = game.getContext('2d').getImageData(r.x, r.y, r.w, r.h).data;
+      const b = rc.getImageData(r.x, r.y, r.w, r.h).data;
       let far = 0, sum = 0;
       for (let i = 0; i < a.length; i += 4) {
         let most = 0;
@@ -99,8 +100,17 @@ function compareCanvas(page, png, near) {
       }
       return { far: far / (a.length / 4), mean: sum / (a.length / 4 * 3) };
     },
-    { data: png.toString('base64'), near },
+    { data: png.toString('base64'), near, rect },
   );
+}
+
+// The native game headless on the same script, seed and data folder name.
+function nativeRun(name, scene, script) {
+  const data = path.join(tmp, `native-${name}`);
+  fs.mkdirSync(data, { recursive: true });
+  fs.writeFileSync(path.join(tmp, `${name}.txt`), script);
+  return execFileSync(nativeProgram, ['--headless', '--seed', '1', '--offline', '--scene', scene, '--data', data,
+    '--script', path.join(tmp, `${name}.txt`)], { encoding: 'utf8' });
 }
 
 test('the first Main_Menu frame matches the native headless one', async (t) => {
@@ -111,20 +121,85 @@ test('the first Main_Menu frame matches the native headless one', async (t) => {
     await waitForLine(page, 'First frame shown');
     await waitForLine(page, 'Run ended with status 0');
 
-    const shot = path.join(tmp, 'native.png');
-    fs.writeFileSync(path.join(tmp, 'first.txt'), `frames 1\nscreenshot ${shot}\n`);
-    fs.mkdirSync(path.join(tmp, 'native-data'), { recursive: true });
-    execFileSync(nativeProgram, ['--headless', '--seed', '1', '--offline', '--data', path.join(tmp, 'native-data'),
-      '--script', path.join(tmp, 'first.txt')], { stdio: 'ignore' });
+    const shot = nativeRun('first', 'Main_Menu', `frames 1\nscreenshot ${path.join(tmp, 'first.png')}\n`);
 
     // Drawn by the same code; the page's first frame stands for the real time
     // since its window opened, not 1/60 s, so what moves may be a little apart
     // (measured: no pixel more than 24 levels apart, mean difference 0.05).
-    const diff = await compareCanvas(page, fs.readFileSync(shot), 24);
+    const diff = await compareCanvas(page, fs.readFileSync(path.join(tmp, 'first.png')), 24);
     t.diagnostic(`pixels more than 24 levels apart: ${((diff.far || 0) * 100).toFixed(3)} %, mean difference ${(diff.mean || 0).toFixed(3)}`);
     assert.equal(diff.size, undefined, `canvas size: ${diff.size}`);
     assert.ok(diff.far <= 0.005, `${(diff.far * 100).toFixed(2)} % of the pixels differ (mean ${diff.mean.toFixed(2)})`);
     assert.ok(diff.mean <= 0.5, `mean channel difference ${diff.mean.toFixed(2)}`);
+  } finally {
+    await context.close();
+  }
+});
+
+// Plays a replay script (tests/replays) on a stepped page with real touches:
+// a press is a finger down (or a move while one is down), a release lifts it,
+// a tap touches the named object's centre for one frame.
+async function playByTouch(page, script) {
+  const cdp = await page.context().newCDPSession(page);
+  const css = (x, y) => ({ x: Number(x), y: 640 - Number(y), id: 1 });
+  let down = false;
+  const touch = (type, at) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: at ? [at] : [] });
+  const frames = (n) => page.evaluate((n) => Module.frames(n), n);
+  for (const line of script.split('\n')) {
+    const [cmd, a, b] = line.replace(/#.*/, '').trim().split(/\s+/);
+    if (cmd === 'frames') await frames(Number(a));
+    else if (cmd === 'wait') await frames(Math.ceil(Number(a) * 60));
+    else if (cmd === 'press') {
+      await touch(down ? 'touchMove' : 'touchStart', css(a, b));
+      down = true;
+    } else if (cmd === 'move') {
+      if (down) await touch('touchMove', css(a, b));
+    } else if (cmd === 'release') {
+      if (down) await touch('touchEnd');
+      down = false;
+    } else if (cmd === 'tap') {
+      const at = await page.evaluate((name) => Module.tapPoint(name), a);
+      assert.ok(at, `no object ${a} to tap`);
+      const [x, y] = at.split(' ').map(Number);
+      await touch('touchStart', { x, y, id: 2 });
+      await frames(1);
+      await touch('touchEnd');
+      await frames(1);
+    }
+  }
+}
+
+async function startedPage(context, query) {
+  const page = await openGame(context, query);
+  await page.waitForFunction(() => Module.started === true, null, { timeout: 20000 });
+  return page;
+}
+
+test('Level_1 played to three stars by touch keeps its stars over a reload', async () => {
+  const context = await newContext();
+  try {
+    const replay = fs.readFileSync(path.join(__dirname, '..', 'replays', 'Level_1.txt'), 'utf8');
+    const page = await startedPage(context, '?scene=Level_1&seed=1&offline&step');
+    await playByTouch(page, replay);
+    // Every save reaches IndexedDB before the page goes.
+    await page.waitForFunction(() => !Module.prefsSyncing, null, { timeout: 10000 });
+
+    // The same replay natively, then its selection screen once the buttons are in.
+    const selection = 'frames 480\nprint prefs\n';
+    const native = nativeRun('level1', 'Level_1', replay + 'print prefs\n');
+    assert.match(native, /^pref Level_1_Stars 3$/m);
+    fs.renameSync(path.join(tmp, 'native-level1'), path.join(tmp, 'native-selection'));
+    nativeRun('selection', 'Selection', selection + `screenshot ${path.join(tmp, 'selection.png')}\n`);
+
+    const again = await startedPage(context, '?scene=Selection&seed=1&offline&step&script=' + encodeURIComponent(selection));
+    await again.evaluate(() => Module.frames(600));
+    assert.ok(again.lines.includes('pref Level_1_Stars 3'), 'after the reload: ' + again.lines.join(' | '));
+    const png = fs.readFileSync(path.join(tmp, 'selection.png'));
+    const whole = await compareCanvas(again, png, 24);
+    assert.ok(whole.far <= 0.005, `${(whole.far * 100).toFixed(2)} % of the selection screen differs`);
+    // Level 1's three gold stars, under its button.
+    const stars = await compareCanvas(again, png, 24, { x: 370, y: 350, w: 130, h: 45 });
+    assert.ok(stars.far <= 0.01, `${(stars.far * 100).toFixed(2)} % of level 1's stars differ`);
   } finally {
     await context.close();
   }
