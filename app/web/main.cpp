@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/engine.h"
+#include "engine/ui/graphics.h"
 
 extern "C" void dolphin_web_helpers();  // app/web/library.js: pulls in what SDL's audio calls
 
@@ -121,6 +122,17 @@ EMSCRIPTEN_KEEPALIVE const char* dolphin_tap_point(const char* name) {
     const double scale = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().width / 960; });
     answer = std::to_string(at->x * scale) + " " + std::to_string((640 - at->y) * scale);
   }
+  return answer.c_str();
+}
+
+/// The text a UI text of the named object shows ("" when none): what a
+/// grown-up reads on the screen, for a test to answer.
+EMSCRIPTEN_KEEPALIVE const char* dolphin_text(const char* name) {
+  static std::string answer;
+  eng::Engine* engine = gSession ? gSession->engine() : nullptr;
+  eng::GameObject* o = engine ? engine->findAny(name) : nullptr;
+  auto* text = o ? o->get<eng::ui::Text>() : nullptr;
+  answer = text ? text->text : "";
   return answer.c_str();
 }
 

@@ -169,6 +169,30 @@ async function playByTouch(page, script) {
   }
 }
 
+// A real touch on the named object's centre, down for a frame and up for one.
+async function tapByTouch(page, name) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = await page.evaluate((n) => Module.tapPoint(n), name);
+  assert.ok(at, `no object ${name} to tap`);
+  const [x, y] = at.split(' ').map(Number);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 3 }] });
+  await page.evaluate(() => Module.frames(1));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.evaluate(() => Module.frames(1));
+  await cdp.detach();
+}
+
+// Frames of a stepped page in real time's pace (the server answers in real
+// time) until `done()` holds in the page; false after `seconds`.
+async function framesUntil(page, done, arg, seconds = 15) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+    await page.evaluate(() => Module.frames(2));
+    if (await page.evaluate(done, arg)) return true;
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  return false;
+}
+
 async function startedPage(context, query) {
   const page = await openGame(context, query);
   await page.waitForFunction(() => Module.started === true, null, { timeout: 20000 });
@@ -200,6 +224,65 @@ test('Level_1 played to three stars by touch keeps its stars over a reload', asy
     // Level 1's three gold stars, under its button.
     const stars = await compareCanvas(again, png, 24, { x: 370, y: 350, w: 130, h: 45 });
     assert.ok(stars.far <= 0.01, `${(stars.far * 100).toFixed(2)} % of level 1's stars differ`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('ads and promo icons come by fetch; a tapped ad leaves only through the gate, by window.open', async () => {
+  const context = await newContext();
+  try {
+    // What the game opens is recorded, not opened.
+    await context.addInitScript(() => {
+      window.opened = [];
+      window.open = (url, target, features) => {
+        window.opened.push({ url, target, features });
+        return null;
+      };
+    });
+    const served = [];
+    context.on('response', (r) => served.push(`${r.status()} ${new URL(r.url()).pathname}`));
+
+    // The menu's promo icons: the feed, then each icon's picture.
+    const menu = await startedPage(context, '?seed=1&step');
+    assert.ok(await framesUntil(menu, () => true, null, 0.1));
+    const icons = () => served.filter((s) => /^200 \/icons\/.*\.png$/.test(s)).length;
+    for (let i = 0; i < 200 && icons() < 2; i++) await framesUntil(menu, () => true, null, 0.05);
+    assert.ok(served.includes('200 /feed'), served.join(', '));
+    assert.ok(icons() >= 2, served.join(', '));
+    await menu.close();
+
+    const page = await startedPage(context, '?scene=Ads_Test&seed=1&step');
+    const seen = (text) => page.lines.some((l) => l.includes(text));
+    await framesUntil(page, () => true, null, 0.5);
+    await tapByTouch(page, 'BtnShowBanner');
+    assert.ok(await framesUntil(page, () => !!Module.tapPoint('TestAdBannerCreative')), page.lines.join(' | '));
+
+    // A wrong way out first: the gate closed opens nothing.
+    await tapByTouch(page, 'TestAdBannerCreative');
+    assert.ok(await framesUntil(page, () => /\d+ \+ \d+/.test(Module.text('gate_question'))), 'no gate');
+    await tapByTouch(page, 'gate_close');
+    await page.evaluate(() => Module.frames(10));
+    assert.deepEqual(await page.evaluate(() => window.opened), []);
+
+    // The right sum: the ad's https address in a new tab that cannot reach back.
+    await tapByTouch(page, 'TestAdBannerCreative');
+    assert.ok(await framesUntil(page, () => /\d+ \+ \d+/.test(Module.text('gate_question'))), 'no gate');
+    const [a, b] = (await page.evaluate(() => Module.text('gate_question'))).match(/(\d+) \+ (\d+)/).slice(1).map(Number);
+    for (const digit of String(a + b)) await tapByTouch(page, `gate_${digit}`);
+    await page.evaluate(() => Module.frames(10));
+    const opened = await page.evaluate(() => window.opened);
+    assert.equal(opened.length, 1, JSON.stringify(opened));
+    assert.equal(opened[0].url, 'https://example.com/test-ad?unit=test-banner');
+    assert.match(opened[0].features, /noopener/);
+
+    // The interstitial over everything, and its close control.
+    await tapByTouch(page, 'BtnShowInterstitial');
+    assert.ok(await framesUntil(page, () => !!Module.tapPoint('TestAdClose')), page.lines.join(' | '));
+    await tapByTouch(page, 'TestAdClose');
+    assert.ok(seen('HandleAdLoaded event received'));
+    for (const creative of ['banner', 'interstitial'])
+      assert.ok(served.includes(`200 /ads/creative/${creative}.png`), served.join(', '));
   } finally {
     await context.close();
   }
