@@ -6,7 +6,7 @@
 set(DOLPHIN_WEB_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where tools/web-deps.sh built the web libraries")
 set(DOLPHIN_HOST_DIR "" CACHE PATH "A native build of this tree whose cooked assets and test server the web build uses")
 set(_web_prefix "${DOLPHIN_WEB_DEPS}/prefix")
-if(NOT EXISTS "${_web_prefix}/lib/libSDL2.a")
+if(NOT EXISTS "${_web_prefix}/lib/libSDL2_ttf.a")
   execute_process(COMMAND "${CMAKE_SOURCE_DIR}/tools/web-deps.sh" "${DOLPHIN_WEB_DEPS}" RESULT_VARIABLE _deps_rc)
   if(NOT _deps_rc EQUAL 0)
     message(FATAL_ERROR "The web libraries could not be built (tools/web-deps.sh)")
@@ -24,9 +24,10 @@ _dolphin_web_lib(SDL2_image::SDL2_image libSDL2_image.a "${_web_prefix}/include/
 _dolphin_web_lib(box2d::box2d libbox2d.a "${_web_prefix}/include")
 _dolphin_web_lib(ZLIB::ZLIB libz.a "${_web_prefix}/include")
 _dolphin_web_lib(PkgConfig::LZ4 liblz4.a "${_web_prefix}/include")
-# Header-only here: texts are cooked, and HTTP goes through the browser's fetch.
-add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED GLOBAL)
-set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_web_prefix}/include/SDL2")
+_dolphin_web_lib(dolphin_web_freetype libfreetype.a "${_web_prefix}/include/freetype2")
+_dolphin_web_lib(SDL2_ttf::SDL2_ttf libSDL2_ttf.a "${_web_prefix}/include/SDL2")
+set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES INTERFACE_LINK_LIBRARIES dolphin_web_freetype)
+# Header-only here: HTTP goes through the browser's fetch.
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_web_prefix}/include")
 add_library(CURL::libcurl INTERFACE IMPORTED GLOBAL)

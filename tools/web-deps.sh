@@ -79,11 +79,12 @@ archive lz4 "$(fetch lz4 'lz4-*')" lib liblz4.a lz4.h lz4hc.h
 build sdl2_image "$(fetch libsdl2-image 'libsdl2-image-*')" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
-# Texts are cooked at build time; SDL2_ttf's header alone gives the types.
-if [[ ! -f "$prefix/include/SDL2/SDL_ttf.h" ]]; then
-  mkdir -p "$prefix/include/SDL2"
-  cp "$(fetch libsdl2-ttf 'libsdl2-ttf-*')/SDL_ttf.h" "$prefix/include/SDL2/"
-fi
+# Texts drawn at a size that was not cooked (a page of any shape) need
+# SDL2_ttf, on FreeType with our zlib (its own copy would clash) and no other codecs.
+build freetype "$(fetch freetype 'freetype-2*')" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON
+build sdl2_ttf "$(fetch libsdl2-ttf 'libsdl2-ttf-*')" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+  -DSDL2TTF_SAMPLES=OFF
 # nlohmann-json is header-only: Debian's package is used as it is.
 if [[ ! -d "$prefix/include/nlohmann" ]]; then
   cp -r /usr/include/nlohmann "$prefix/include/"

@@ -1,8 +1,9 @@
-// The desktop opens SDL2_image (and SDL2_ttf, fontconfig, libcurl) at run
+// The desktop opens SDL2_image and SDL2_ttf (and fontconfig, libcurl) at run
 // time with dlopen. A page has no shared libraries: what it needs is linked
 // in, and these stand in for the loader so the same code finds it. Anything
 // else cannot be opened, which the callers report as a missing library.
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <dlfcn.h>
 
 #include <cstring>
@@ -15,9 +16,21 @@ struct Symbol {
   void* address;
 };
 
+#define DOLPHIN_LINKED(library, name) {library, #name, reinterpret_cast<void*>(&name)}
+constexpr const char* kImage = "libSDL2_image-2.0.so.0";
+constexpr const char* kTtf = "libSDL2_ttf-2.0.so.0";
 const Symbol kLinked[] = {
-    {"libSDL2_image-2.0.so.0", "IMG_Load_RW", reinterpret_cast<void*>(&IMG_Load_RW)},
+    DOLPHIN_LINKED(kImage, IMG_Load_RW),
+    DOLPHIN_LINKED(kTtf, TTF_Init),
+    DOLPHIN_LINKED(kTtf, TTF_WasInit),
+    DOLPHIN_LINKED(kTtf, TTF_OpenFont),
+    DOLPHIN_LINKED(kTtf, TTF_CloseFont),
+    DOLPHIN_LINKED(kTtf, TTF_SetFontHinting),
+    DOLPHIN_LINKED(kTtf, TTF_SetFontOutline),
+    DOLPHIN_LINKED(kTtf, TTF_RenderUTF8_Blended),
+    DOLPHIN_LINKED(kTtf, TTF_RenderUTF8_Blended_Wrapped),
 };
+#undef DOLPHIN_LINKED
 
 }  // namespace
 
@@ -25,7 +38,7 @@ extern "C" {
 
 void* dlopen(const char* file, int) {
   for (const Symbol& s : kLinked)
-    if (file && std::strcmp(file, s.library) == 0) return const_cast<char*>(s.library);
+    if (file && std::strcmp(file, s.library) == 0) return const_cast<char*>(s.library);  // the handle is the name
   return nullptr;
 }
 
