@@ -10,12 +10,17 @@ packages=(
   libfontconfig-dev fonts-comfortaa liblz4-dev
   libgtest-dev googletest libbenchmark-dev
 )
+# What tools/package.sh needs to build the Debian package.
+package=(dpkg-dev debhelper fakeroot)
 web=0
 for a in "$@"; do
   case "$a" in
+    --package)
+      packages+=("${package[@]}") ;;
     --tests)
-      # clang and its runtime libraries build the fuzzers the tests run briefly.
-      packages+=(xvfb xauth clang libclang-rt-dev) ;;
+      # clang and its runtime libraries build the fuzzers the tests run briefly;
+      # the package is built and checked as a family's machine would take it.
+      packages+=(xvfb xauth clang libclang-rt-dev "${package[@]}" lintian desktop-file-utils appstream) ;;
     --web)
       # The browser build: emscripten, the chromium its tests run in, node and
       # npm for those tests, and dpkg-dev to unpack Debian's sources.

@@ -11,7 +11,9 @@ class Log;
 class WebPlatform final : public Platform {
  public:
   explicit WebPlatform(Log& log) : log_(log) {}
-  void openUrl(std::string_view url) override;
+  /// True once the browser was asked: with noopener it tells nothing of a
+  /// blocked pop-up, so only a refused address or a throwing call is false.
+  bool openUrl(std::string_view url) override;
   /// A page cannot close its tab: the run's frames stop and the page stays.
   void quit() override {}
   /// navigator.onLine: false only when the device knows it has no connection.

@@ -24,9 +24,10 @@ struct ProcessResult {
 /// Environment changes for the child: a value sets, nullopt removes.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-/// Starts `dolphin` with its output going to these files; returns its pid.
+/// Starts `dolphin` (or another copy of it) with its output going to these files; returns its pid.
 inline pid_t startDolphin(const std::vector<std::string>& args, const std::filesystem::path& outFile,
-                          const std::filesystem::path& errFile, const EnvChanges& env = {}) {
+                          const std::filesystem::path& errFile, const EnvChanges& env = {},
+                          const std::string& program = DOLPHIN_BINARY) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -37,19 +38,19 @@ inline pid_t startDolphin(const std::vector<std::string>& args, const std::files
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
     }
-    std::vector<char*> argv{const_cast<char*>(DOLPHIN_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(DOLPHIN_BINARY, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;
 }
 
 inline ProcessResult runDolphin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                                const EnvChanges& env = {}) {
+                                const EnvChanges& env = {}, const std::string& program = DOLPHIN_BINARY) {
   std::filesystem::path outFile = workDir / "stdout.txt", errFile = workDir / "stderr.txt";
-  pid_t pid = startDolphin(args, outFile, errFile, env);
+  pid_t pid = startDolphin(args, outFile, errFile, env, program);
   int raw = 0;
   waitpid(pid, &raw, 0);
   ProcessResult r;
