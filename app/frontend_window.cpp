@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/net/http.h"
 #ifdef __EMSCRIPTEN__
-#include "engine/web/web_platform.h"
+#include "engine/platform/web/web_platform.h"
 #else
 #include "engine/platform/sdl/sdl_platform.h"
 #endif

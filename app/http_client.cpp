@@ -1,7 +1,7 @@
 #include "app/frontend.h"
 
 #ifdef __EMSCRIPTEN__
-#include "engine/web/fetch_http.h"
+#include "engine/net/web/fetch_http.h"
 #else
 #include "engine/net/curl/curl_http.h"
 #endif

@@ -2,7 +2,7 @@
 # scenes and the cooked assets packed into dolphin.data (fetched once, kept in
 # the browser's cache).
 add_executable(dolphin app/web/main.cpp)
-# Linked here, found where the desktop opens them at run time (engine/web/linked_libraries.cpp).
+# Linked here, found where the desktop opens them at run time (engine/platform/web/linked_libraries.cpp).
 target_link_libraries(dolphin PRIVATE dolphin_app SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf)
 add_dependencies(dolphin dolphin_assets)
 set_target_properties(dolphin PROPERTIES SUFFIX ".html")

@@ -1,4 +1,4 @@
-#include "engine/web/web_platform.h"
+#include "engine/platform/web/web_platform.h"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "engine/web/fetch_http.h"
+#include "engine/net/web/fetch_http.h"
 
 #include <emscripten.h>
 #include <emscripten/fetch.h>
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/net/deferred_answers.h"
 
 namespace eng {
 
@@ -93,8 +93,8 @@ class FetchHttpClient final : public HttpClient {
 
   uint64_t get(HttpRequest request, HttpCallback done) override {
     uint64_t id = ++nextId_;
-    if (!engine_.networkReachable()) return fail(id, std::move(done), "unreachable");
-    if (!isHttpUrl(request.url)) return fail(id, std::move(done), "not an http address");
+    if (!engine_.networkReachable()) return answers_.fail(id, std::move(done), "unreachable");
+    if (!isHttpUrl(request.url)) return answers_.fail(id, std::move(done), "not an http address");
     double ms = std::isfinite(request.timeoutSeconds) ? request.timeoutSeconds * 1000.0 : kDefaultTimeoutMs;
     auto* t = new Transfer{id, request.maxBytes, emscripten_get_now(), std::clamp(ms, 1.0, kMaxTimeoutMs), false, false, inbox_};
     emscripten_fetch_attr_t attr;
@@ -109,7 +109,7 @@ class FetchHttpClient final : public HttpClient {
     emscripten_fetch_t* f = emscripten_fetch(&attr, request.url.c_str());
     if (!f) {
       delete t;
-      return fail(id, std::move(done), "couldn't start the request");
+      return answers_.fail(id, std::move(done), "couldn't start the request");
     }
     running_.emplace(id, f);
     callbacks_.emplace(id, std::move(done));
@@ -121,7 +121,7 @@ class FetchHttpClient final : public HttpClient {
       running_.erase(it);
     }
     callbacks_.erase(id);
-    if (queued_->waiting.count(id)) queued_->cancelled.insert(id);
+    answers_.cancel(id);
   }
 
   size_t inFlight() const override { return running_.size(); }
@@ -141,39 +141,17 @@ class FetchHttpClient final : public HttpClient {
       if (cb == callbacks_.end()) continue;  // cancelled
       HttpCallback done = std::move(cb->second);
       callbacks_.erase(cb);
-      deliver(a.id, std::move(done), std::move(a.response));
+      answers_.deliver(a.id, std::move(done), std::move(a.response));
     }
   }
 
  private:
-  struct Queued {
-    std::unordered_set<uint64_t> waiting;
-    std::unordered_set<uint64_t> cancelled;
-  };
-
-  uint64_t fail(uint64_t id, HttpCallback done, std::string error) {
-    HttpResponse r;
-    r.error = std::move(error);
-    deliver(id, std::move(done), std::move(r));
-    return id;
-  }
-
-  // Every answer reaches its callback at the deferred-events step, never inside get() or poll().
-  void deliver(uint64_t id, HttpCallback done, HttpResponse r) {
-    queued_->waiting.insert(id);
-    engine_.post([q = queued_, id, done = std::move(done), r = std::move(r)] {
-      q->waiting.erase(id);
-      if (q->cancelled.erase(id)) return;
-      if (done) done(r);
-    });
-  }
-
   Engine& engine_;
   uint64_t nextId_ = 0;
   std::map<uint64_t, emscripten_fetch_t*> running_;
   std::map<uint64_t, HttpCallback> callbacks_;
   std::shared_ptr<Inbox> inbox_;
-  std::shared_ptr<Queued> queued_ = std::make_shared<Queued>();
+  DeferredAnswers answers_{engine_};
 };
 
 }  // namespace
