@@ -288,6 +288,39 @@ test('ads and promo icons come by fetch; a tapped ad leaves only through the gat
   }
 });
 
+test('a hidden tab holds the game still, as a minimised window does', async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context, '?seed=1&offline');
+    await waitForLine(page, 'First frame shown');
+    // The canvas's pixels half a second apart: the menu's bubbles and sun move.
+    const changes = () => page.evaluate(async () => {
+      const c = document.getElementById('canvas');
+      const grab = () => c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const a = grab();
+      await new Promise((r) => setTimeout(r, 500));
+      const b = grab();
+      let n = 0;
+      for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+      return n;
+    });
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    assert.ok((await changes()) > 0, 'the menu does not move while shown');
+    await setHidden(true);
+    await page.waitForTimeout(100);
+    assert.equal(await changes(), 0);
+    await setHidden(false);
+    await page.waitForTimeout(100);
+    assert.ok((await changes()) > 0, 'the menu does not move again once shown');
+  } finally {
+    await context.close();
+  }
+});
+
 test('no console error or uncaught error anywhere in the run', () => {
   assert.deepEqual(problems, []);
 });
