@@ -43,12 +43,15 @@ if(DOLPHIN_HOST_DIR)
   add_custom_target(dolphin_host)
 else()
   include(ExternalProject)
+  cmake_host_system_information(RESULT _cores QUERY NUMBER_OF_LOGICAL_CORES)
+  set(DOLPHIN_HOST_JOBS "${_cores}" CACHE STRING "Parallel jobs of the native build inside the web build")
   set(DOLPHIN_HOST_BINARY_DIR "${CMAKE_BINARY_DIR}/host")
   ExternalProject_Add(dolphin_host
     SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     BINARY_DIR "${DOLPHIN_HOST_BINARY_DIR}"
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DDOLPHIN_TESTS=OFF -DDOLPHIN_BENCH=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target dolphin dolphin_assets dolphin-testserver
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${DOLPHIN_HOST_JOBS}
+                  --target dolphin dolphin_assets dolphin-testserver
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON)
