@@ -285,6 +285,12 @@ bool Session::tick() {
 
 eng::Engine* Session::engine() { return parts_ ? parts_->engine.get() : nullptr; }
 
+bool Session::presentAgain() {
+  if (!parts_ || !parts_->fe || !parts_->engine) return false;
+  parts_->fe->present(*parts_->engine);
+  return true;
+}
+
 int run(const Options& opts, std::ostream& out, std::ostream& err) {
   Session session(opts, out, err);
   while (session.tick()) {

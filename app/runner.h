@@ -30,6 +30,9 @@ class Session {
   int status() const { return status_; }
   /// The running engine; nullptr when the run ended before it was made.
   eng::Engine* engine();
+  /// Draws and shows the current frame again, without a step (a drawn frame
+  /// timed on its own); false when there is no front end.
+  bool presentAgain();
 
  private:
   struct Parts;

@@ -111,6 +111,9 @@ EMSCRIPTEN_KEEPALIVE int dolphin_frames(int count) {
   return ran;
 }
 
+/// Draws the current frame again without a step: the drawn frame alone, for bench/web.
+EMSCRIPTEN_KEEPALIVE int dolphin_present() { return gSession && gSession->presentAgain() ? 1 : 0; }
+
 /// Where a tap on the named object lands, in the page's CSS pixels from the
 /// canvas's top-left ("x y"), or "" when it has no collider or UI element.
 EMSCRIPTEN_KEEPALIVE const char* dolphin_tap_point(const char* name) {
