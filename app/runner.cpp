@@ -231,7 +231,7 @@ int Session::begin() {
   // saved (about 3 ms of a 25 ms window start under Xvfb).
   const auto prefetch = [&] {
     engine.prefetchScene(opts.scene);
-    s2d::FrameCatalog::shared().preload();
+    s2d::FrameCatalog::of(engine).preload();
   };
   if (opts.headless) prefetch();
   registerAllTypes(engine.registry());
