@@ -288,6 +288,37 @@ test('ads and promo icons come by fetch; a tapped ad leaves only through the gat
   }
 });
 
+test('a second finger on the pool does not take over the first one\'s drag', async () => {
+  const context = await newContext();
+  try {
+    // Natively: one finger down at (328, 240) from frame 31 to 90.
+    const shot = path.join(tmp, 'one-finger.png');
+    nativeRun('one-finger', 'Level_1', `frames 30\npress 328 240\nframes 60\nrelease 328 240\nframes 30\nscreenshot ${shot}\n`);
+
+    // In the page the same finger, and another one down, moved and lifted on the far side meanwhile.
+    const page = await startedPage(context, '?scene=Level_1&seed=1&offline&step');
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const frames = (n) => page.evaluate((n) => Module.frames(n), n);
+    const first = { x: 328, y: 640 - 240, id: 1 };
+    await frames(30);
+    await touch('touchStart', [first]);
+    await frames(20);
+    await touch('touchStart', [first, { x: 800, y: 500, id: 2 }]);
+    await frames(20);
+    await touch('touchMove', [first, { x: 850, y: 560, id: 2 }]);
+    await frames(10);
+    await touch('touchMove', [first]);  // the second finger lifts
+    await frames(10);
+    await touch('touchEnd', []);
+    await frames(30);
+    const diff = await compareCanvas(page, fs.readFileSync(shot), 24);
+    assert.ok(diff.far <= 0.005, `${(diff.far * 100).toFixed(2)} % of the level differs from the one-finger drag`);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a hidden tab holds the game still, as a minimised window does', async () => {
   const context = await newContext();
   try {
