@@ -92,7 +92,10 @@ EMSCRIPTEN_KEEPALIVE int dolphin_start(const char* args, int stepped) {
   }
   gOptions = std::make_unique<app::Options>(*opts);
   gSession = std::make_unique<app::Session>(*gOptions, std::cout, std::cerr);
-  if (gSession->status() >= 0) return gSession->status();
+  if (gSession->status() >= 0) {
+    std::cout << "Run ended with status " << gSession->status() << std::endl;
+    return gSession->status();
+  }
   gPrefsSaved = prefsText();
   app::setFixedFrameTime(stepped != 0);
   // 0: the browser's own frame rate; the game holds its time to the real clock.
