@@ -165,14 +165,15 @@ struct Session::Parts {
   std::unique_ptr<Run> run;
 };
 
-Session::Session(const Options& opts, std::ostream& out, std::ostream& err) : opts_(opts), out_(out), err_(err) {
-  status_ = begin();
+Session::Session(const Options& opts, std::ostream& out, std::ostream& err, const MoreTypes& more)
+    : opts_(opts), out_(out), err_(err) {
+  status_ = begin(more);
   if (status_ >= 0) out_.flush();
 }
 
 Session::~Session() = default;
 
-int Session::begin() {
+int Session::begin(const MoreTypes& moreTypes) {
   const Options& opts = opts_;
   std::ostream& out = out_;
   std::ostream& err = err_;
@@ -200,9 +201,10 @@ int Session::begin() {
     }
   }
   if (opts.headless) {
-    // No display and no sound card: SDL's dummy drivers, set before anything starts.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // No display and no sound card: SDL's dummy drivers, as hints rather than
+    // changes to the process's environment; a driver named in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
 
   eng::EngineConfig config;
@@ -235,6 +237,7 @@ int Session::begin() {
   };
   if (opts.headless) prefetch();
   registerAllTypes(engine.registry());
+  if (moreTypes) moreTypes(engine.registry());
   int count = 0;
   const char* const* scenes = buildScenes(&count);
   engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
@@ -291,14 +294,14 @@ bool Session::presentAgain() {
   return true;
 }
 
-int run(const Options& opts, std::ostream& out, std::ostream& err) {
-  Session session(opts, out, err);
+int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
+  Session session(opts, out, err, moreTypes);
   while (session.tick()) {
   }
   return session.status();
 }
 
-int runMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int runMain(int argc, char** argv, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto opts = parseOptions(args, &error);
@@ -306,7 +309,7 @@ int runMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "dolphin: " << error << "\n";
     return 2;
   }
-  return run(*opts, out, err);
+  return run(*opts, out, err, moreTypes);
 }
 
 }  // namespace app

@@ -8,7 +8,7 @@
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/registry.h"
-#include "gameplay/action_event.h"
+#include "engine/signal.h"
 #include "gameplay/lookup.h"
 
 namespace game {
@@ -17,7 +17,7 @@ class DragDolphin : public eng::Behaviour {
  public:
   DragDolphin(const char* controllerType, int set) : controllerType_(controllerType), set_(set), find_(*this) {}
 
-  ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+  eng::Signal<> ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   const float speed = 10;  ///< units per second of a drag step
 
   void onPointerDown() override;

@@ -75,7 +75,7 @@ void LevelController::update() {
   auto* body = fish->get<eng::Rigidbody>();
   eng::Vec3 p = fish->position();
 
-  // 1–2: the wander comes back once per dive.
+  // The wander comes back once per dive.
   if (p.y < kDeep && !grounded) {
     tween::tweens(engine()).resume(*fish);
     wanderHeld_ = false;
@@ -85,17 +85,16 @@ void LevelController::update() {
   }
   if (p.y > kSurfaced) grounded = false;
 
-  // 3: horizontal steering renews the horizontal velocity every frame.
+  // Horizontal steering renews the horizontal velocity every frame.
   if (body) {
     if (right) body->setVelocity({moveVelocity, body->velocity().y, 0});
     if (left) body->setVelocity({moveVelocity, body->velocity().y, 0});
   }
 
-  // 4: depth.
   p = fish->position();
   fish->setPosition({p.x, p.y, traits_.depth});
 
-  // 5: camera bands (strict comparisons: the band edges issue nothing).
+  // Camera bands (strict comparisons: the band edges issue nothing).
   if (eng::GameObject* cam = find_("StageCamera")) {
     auto& tw = tween::tweens(engine());
     if (p.x < 3) tw.moveTo(*cam, {.x = 0.0f}, {.speed = 3, .ease = tween::Ease::Linear});
@@ -103,13 +102,13 @@ void LevelController::update() {
     else if (p.x > 7.98f && p.x < kRightBound) tw.moveTo(*cam, {.x = 9.57f}, {.speed = 3, .ease = tween::Ease::Linear});
   }
 
-  // 6: stage bounds.
+  // Stage bounds.
   p = fish->position();
   if (p.x > kRightBound) fish->setPosition({kRightBound, p.y, p.z});
   p = fish->position();
   if (p.x < kLeftBound) fish->setPosition({kLeftBound, p.y, p.z});
 
-  // 7–8: the first press starts the timer; every release is remembered.
+  // The first press starts the timer; every release is remembered.
   LevelState& set = GameManager::Instance(engine()).level(traits_.set);
   const eng::Input& in = engine().input();
   if (in.down && !set.down) {

@@ -19,8 +19,9 @@ for a in "$@"; do
       packages+=("${package[@]}") ;;
     --tests)
       # clang and its runtime libraries build the fuzzers the tests run briefly;
+      # python3 runs the scene generators a test compares with assets/scenes;
       # the package is built and checked as a family's machine would take it.
-      packages+=(xvfb xauth clang libclang-rt-dev "${package[@]}" lintian desktop-file-utils appstream) ;;
+      packages+=(xvfb xauth clang libclang-rt-dev python3 "${package[@]}" lintian desktop-file-utils appstream) ;;
     --web)
       # The browser build: emscripten, the chromium its tests run in, node and
       # npm for those tests, and dpkg-dev to unpack Debian's sources.

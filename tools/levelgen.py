@@ -5,9 +5,11 @@ every level shares the pool, the dolphin, the camera and its controls, and
 differs in its balls, hoops and bumpers.
 
 Run: tools/levelgen.py   (rewrites the files; commit the result)
+     tools/levelgen.py DIR   (writes them into DIR instead: the tests compare)
 """
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "assets", "scenes")
@@ -323,7 +325,15 @@ def check(n, L):
                 raise SystemExit(f"Level_{n}: {name} at x {x} stands under a task at x {near[0]}")
 
 
+def use_output_folder(argv):
+    """The folder named on the command line, if any, instead of assets/scenes."""
+    global OUT
+    if len(argv) > 1:
+        OUT = argv[1]
+
+
 def main():
+    use_output_folder(sys.argv)
     os.makedirs(OUT, exist_ok=True)
     for n, layout in LEVELS.items():
         check(n, layout)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/worker_library.h"
+#include "runtime_libraries.h"
 
 namespace eng {
 
@@ -69,7 +70,7 @@ std::optional<ImageSize> gifSize(std::string_view b) {
 decltype(&IMG_Load_RW) loadImage = nullptr;  // read only once imageLibrary().ready()
 
 WorkerLibrary& imageLibrary() {
-  static WorkerLibrary library("libSDL2_image-2.0.so.0", [](WorkerLibrary& l) { l.symbol("IMG_Load_RW", loadImage); });
+  static WorkerLibrary library(kImageLibrary, [](WorkerLibrary& l) { l.symbol("IMG_Load_RW", loadImage); });
   return library;
 }
 

@@ -16,7 +16,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {

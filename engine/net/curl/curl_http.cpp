@@ -12,6 +12,7 @@
 #include "engine/net/deferred_answers.h"
 #include "engine/ui/image_decode.h"
 #include "engine/worker_library.h"
+#include "runtime_libraries.h"
 
 namespace eng {
 
@@ -82,7 +83,7 @@ std::string errorFor(CURLcode code, const Transfer& t) {
 
 WorkerLibrary& curlLibrary() {
   static WorkerLibrary library(
-      "libcurl.so.4",
+      kCurlLibrary,
       [](WorkerLibrary& l) {
         l.symbol("curl_global_init", curl.global_init);
         l.symbol("curl_easy_init", curl.easy_init);
