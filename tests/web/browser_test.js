@@ -319,6 +319,26 @@ test('a second finger on the pool does not take over the first one\'s drag', asy
   }
 });
 
+test('a page of another shape letterboxes the game and draws its texts at that size', async () => {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 600 } });
+  try {
+    const page = await openGame(context, '?seed=1&offline');
+    await waitForLine(page, 'First frame shown');
+    await page.waitForTimeout(1500);  // the consent panel's texts are up
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [1100, 600]);
+    // Texts not cooked at this scale come from SDL2_ttf, linked into the page.
+    assert.deepEqual(page.lines.filter((l) => l.startsWith('Text:')), []);
+    // The bands left and right of the 900 x 600 screen stay black.
+    const band = await page.evaluate(() => {
+      const d = Module.canvas.getContext('2d').getImageData(0, 0, 50, 600).data;
+      return d.some((v, i) => i % 4 !== 3 && v !== 0);
+    });
+    assert.equal(band, false);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a hidden tab holds the game still, as a minimised window does', async () => {
   const context = await newContext();
   try {

@@ -1,12 +1,15 @@
 // The desktop opens SDL2_image and SDL2_ttf (and fontconfig, libcurl) at run
-// time with dlopen. A page has no shared libraries: what it needs is linked
-// in, and these stand in for the loader so the same code finds it. Anything
-// else cannot be opened, which the callers report as a missing library.
+// time through SDL's loader. A page has no shared libraries: what it needs is
+// linked in, and these stand in for the loader so the same code finds it.
+// Anything else cannot be opened, which the callers report as a missing library.
+#include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <dlfcn.h>
 
 #include <cstring>
+
+#include "runtime_libraries.h"
 
 namespace {
 
@@ -17,8 +20,8 @@ struct Symbol {
 };
 
 #define DOLPHIN_LINKED(library, name) {library, #name, reinterpret_cast<void*>(&name)}
-constexpr const char* kImage = "libSDL2_image-2.0.so.0";
-constexpr const char* kTtf = "libSDL2_ttf-2.0.so.0";
+constexpr const char* kImage = kImageLibrary;
+constexpr const char* kTtf = kTtfLibrary;
 const Symbol kLinked[] = {
     DOLPHIN_LINKED(kImage, IMG_Load_RW),
     DOLPHIN_LINKED(kTtf, TTF_Init),
@@ -32,22 +35,38 @@ const Symbol kLinked[] = {
 };
 #undef DOLPHIN_LINKED
 
+// The handle of a linked library is its name.
+void* openLinked(const char* file) {
+  for (const Symbol& s : kLinked)
+    if (file && std::strcmp(file, s.library) == 0) return const_cast<char*>(s.library);
+  return nullptr;
+}
+
+void* findLinked(void* handle, const char* name) {
+  for (const Symbol& s : kLinked)
+    if (handle == s.library && name && std::strcmp(name, s.name) == 0) return s.address;
+  return nullptr;
+}
+
 }  // namespace
 
-extern "C" {
-
-void* dlopen(const char* file, int) {
-  for (const Symbol& s : kLinked)
-    if (file && std::strcmp(file, s.library) == 0) return const_cast<char*>(s.library);  // the handle is the name
-  return nullptr;
+// SDL's loader (engine/worker_library.cpp); its own on this platform only
+// says "not implemented".
+extern "C" void* SDL_LoadObject(const char* file) {
+  void* handle = openLinked(file);
+  if (!handle) SDL_SetError("%s is not linked into the page", file ? file : "(null)");
+  return handle;
 }
 
-void* dlsym(void* handle, const char* name) {
-  for (const Symbol& s : kLinked)
-    if (handle == s.library && std::strcmp(name, s.name) == 0) return s.address;
-  return nullptr;
+extern "C" void* SDL_LoadFunction(void* handle, const char* name) {
+  void* address = findLinked(handle, name);
+  if (!address) SDL_SetError("%s is not linked into the page", name ? name : "(null)");
+  return address;
 }
 
-int dlclose(void*) { return 0; }
+extern "C" void SDL_UnloadObject(void*) {}
 
-}  // extern "C"
+// The C library's loader, for the few callers that use it directly.
+extern "C" void* dlopen(const char* file, int) { return openLinked(file); }
+extern "C" void* dlsym(void* handle, const char* name) { return findLinked(handle, name); }
+extern "C" int dlclose(void*) { return 0; }
