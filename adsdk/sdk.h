@@ -1,9 +1,9 @@
 #pragma once
 // The advertising SDK as the ad manager sees it: start-up, the global request
 // configuration, ad requests and what every format shares. Each format has a
-// header of its own (banner.h, interstitial.h, rewarded.h,
-// rewarded_interstitial.h, app_open.h, native.h): its handle with its events
-// and the call that makes one, which the SDK provides through format(). One
+// header of its own (adsdk/<format>.h: banner, interstitial, rewarded, ...):
+// its handle with its events and the call that makes one, which the SDK
+// provides through format(). One
 // implementation here (network_sdk.h) is a client of the test ad server; a
 // store build would put a real SDK behind the same interface.
 //
