@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real `dolphin` executable and captures its exit status and output.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ struct ProcessResult {
   int status = -1;         ///< exit status, or -1 when killed by a signal
   int signal = 0;          ///< the signal that ended it, if one did
   std::string out, err;
+  double cpuSeconds = 0;  ///< user and system time of the run
+  long peakRssKb = 0;     ///< the run's largest resident set
 };
 
 /// Environment changes for the child: a value sets, nullopt removes.
@@ -51,8 +54,12 @@ inline ProcessResult runDolphin(const std::vector<std::string>& args, const std:
   std::filesystem::path outFile = workDir / "stdout.txt", errFile = workDir / "stderr.txt";
   pid_t pid = startDolphin(args, outFile, errFile, env);
   int raw = 0;
-  waitpid(pid, &raw, 0);
+  rusage usage{};
+  wait4(pid, &raw, 0, &usage);
   ProcessResult r;
+  r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  r.peakRssKb = usage.ru_maxrss;
   if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
   auto slurp = [](const std::filesystem::path& p) {
