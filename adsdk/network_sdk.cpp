@@ -191,8 +191,8 @@ std::string NetworkSdk::adUrl(const std::string& unit, const std::string& format
   return url;
 }
 
-uint64_t NetworkSdk::fetch(const std::string& unit, const std::string& format, FetchDone done) {
-  Pending p{++nextTicket_, unit, format, std::move(done)};
+uint64_t NetworkSdk::fetch(const std::string& unit, const std::string& format, FetchDone done, bool callerJudges) {
+  Pending p{++nextTicket_, unit, format, std::move(done), callerJudges};
   uint64_t ticket = p.ticket;
   auto it = backoff_.find(unit);
   if (it != backoff_.end() && it->second.notBefore > engine_.time().unscaledTime) {
@@ -309,18 +309,23 @@ void NetworkSdk::finish(uint64_t ticket, const std::string& unit, std::optional<
   auto it = running_.find(ticket);
   if (it == running_.end()) return;
   FetchDone done = std::move(it->second.done);
+  bool callerJudges = it->second.callerJudges;
   running_.erase(it);
+  if (!creative || !callerJudges) judged(unit, creative.has_value());
+  done(std::move(creative), error);
+}
+
+void NetworkSdk::judged(const std::string& unit, bool usable) {
   // A unit that keeps failing is asked again ever more slowly, as a real
   // SDK throttles, so a manager that reloads on every failure cannot flood
   // the server or the log.
-  Backoff& b = backoff_[unit];
-  if (creative) {
+  if (usable) {
     backoff_.erase(unit);
-  } else {
-    b.failures = std::min(b.failures + 1, 16);
-    b.notBefore = engine_.time().unscaledTime + std::min(kLongestBackoff, kFirstBackoff * std::pow(2.0, b.failures - 1));
+    return;
   }
-  done(std::move(creative), error);
+  Backoff& b = backoff_[unit];
+  b.failures = std::min(b.failures + 1, 16);
+  b.notBefore = engine_.time().unscaledTime + std::min(kLongestBackoff, kFirstBackoff * std::pow(2.0, b.failures - 1));
 }
 
 std::shared_ptr<eng::Texture> decodeCreative(const std::string& bytes, int maxSide, std::string* error) {

@@ -70,7 +70,13 @@ class NetworkSdk final : public AdSdk {
   using FetchDone = std::function<void(std::optional<Creative> creative, const std::string& error)>;
   /// Loads an ad answer and its creative for one unit; `done` runs once at the
   /// frame step for deferred events unless the fetch is cancelled first.
-  uint64_t fetch(const std::string& unit, const std::string& format, FetchDone done);
+  /// `callerJudges`: the caller still checks what came (a native ad's parts
+  /// and logo), so a fetch that succeeds leaves the unit's back-off alone
+  /// until the caller's judged().
+  uint64_t fetch(const std::string& unit, const std::string& format, FetchDone done, bool callerJudges = false);
+  /// The caller's verdict on what a fetch brought: unusable counts against the
+  /// unit's back-off as a failed fetch does, so every retry waits ever longer.
+  void judged(const std::string& unit, bool usable);
   void cancelFetch(uint64_t ticket);
   /// Raises an event at the next frame step for deferred events, in order.
   void emit(std::function<void()> event);
@@ -97,6 +103,7 @@ class NetworkSdk final : public AdSdk {
     uint64_t ticket;
     std::string unit, format;
     FetchDone done;
+    bool callerJudges = false;
   };
   struct Backoff {
     int failures = 0;
