@@ -68,7 +68,7 @@ TEST(RuntimeLibraries, ALibraryWithoutItsFunctionsIsToldOnceAndTheGamePlaysOn) {
     std::string each;     // how each piece of work that needed it fails
   } cases[] = {
       {"curl", "HTTP: libcurl.so.4 has no symbol curl_global_init", "not fetched (network library missing)"},
-      {"image", "image library missing (libSDL2_image-2.0.so.0 has no symbol IMG_Load_RW)",
+      {"image", "image library missing (libSDL2_image-2.0.so.0 has no symbol IMG_LoadPNG_RW)",
        "not used: image library missing"},
   };
   for (const Case& c : cases) {
