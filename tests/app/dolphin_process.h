@@ -28,14 +28,20 @@ struct ProcessResult {
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 /// Starts `dolphin` with its output going to these files; returns its pid.
+/// `fileSizeLimit`: the child's RLIMIT_FSIZE (its output files are held to it too).
 inline pid_t startDolphin(const std::vector<std::string>& args, const std::filesystem::path& outFile,
-                          const std::filesystem::path& errFile, const EnvChanges& env = {}) {
+                          const std::filesystem::path& errFile, const EnvChanges& env = {},
+                          rlim_t fileSizeLimit = RLIM_INFINITY) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     for (auto& [name, value] : env) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
@@ -50,9 +56,9 @@ inline pid_t startDolphin(const std::vector<std::string>& args, const std::files
 }
 
 inline ProcessResult runDolphin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                                const EnvChanges& env = {}) {
+                                const EnvChanges& env = {}, rlim_t fileSizeLimit = RLIM_INFINITY) {
   std::filesystem::path outFile = workDir / "stdout.txt", errFile = workDir / "stderr.txt";
-  pid_t pid = startDolphin(args, outFile, errFile, env);
+  pid_t pid = startDolphin(args, outFile, errFile, env, fileSizeLimit);
   int raw = 0;
   rusage usage{};
   wait4(pid, &raw, 0, &usage);
