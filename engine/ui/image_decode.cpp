@@ -84,6 +84,7 @@ std::string sizeRefused(uint32_t w, uint32_t h, int maxSide) {
 // blocks as the decoder does (a stray byte between blocks is skipped).
 // Returns the first frame's size, which is the picture decoded.
 std::string checkGifFrames(std::string_view b, int maxSide, ImageSize* first) {
+  if (b.size() < 13) return "broken image: a GIF cut off in its header";
   uint8_t screenFlags = static_cast<uint8_t>(b[10]);
   size_t at = 13 + ((screenFlags & 0x80) ? 3u << ((screenFlags & 7) + 1) : 0u);
   auto skipSubBlocks = [&] {
@@ -154,7 +155,7 @@ std::string checkPng(std::string_view b, std::string* clean) {
   std::string idat;
   uint64_t raw = 0;
   size_t at = 8;
-  bool first = true;
+  bool first = true, end = false;
   while (at + 12 <= b.size()) {
     uint32_t len = be32(b, at);
     std::string_view type = b.substr(at + 4, 4);
@@ -169,9 +170,13 @@ std::string checkPng(std::string_view b, std::string* clean) {
     if (type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND")
       clean->append(b.substr(at, 12 + len));
     at += 12 + len;
-    if (type == "IEND") break;
+    if ((end = type == "IEND")) break;
   }
   if (first) return "broken image: no PNG header";
+  // The decoder's reader, run out of bytes before the end chunk, went on
+  // reading its last chunk again for ever.
+  if (!end) return "broken image: a PNG cut off before its end";
+  if (idat.empty()) return "broken image: a PNG without image data";
 
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return "image data could not be unpacked";
