@@ -112,7 +112,9 @@ class NetworkSdk final : public AdSdk {
   void start(Pending p);
   void finish(uint64_t ticket, const std::string& unit, std::optional<Creative> creative, const std::string& error);
   std::string adUrl(const std::string& unit, const std::string& format) const;
-  std::shared_ptr<eng::Texture> decodeImage(const eng::HttpResponse& r, std::string* error) const;
+  /// An answer's picture, decoded (on a worker when it is large); `done` runs
+  /// on the main thread, never once this SDK is gone.
+  void decodeLater(const eng::HttpResponse& r, ImageDone done);
   void fetchCreative(uint64_t ticket, const std::string& unit, const std::string& url, Creative made);
 
   eng::Engine& engine_;
@@ -128,6 +130,7 @@ class NetworkSdk final : public AdSdk {
   uint32_t viewsObject_ = 0;
   std::vector<std::shared_ptr<DrawnAd>> shown_;
   std::vector<uint64_t> images_;  // image requests in flight
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // decodes on workers hold it weakly
 };
 
 /// The engine's SDK replaced by a network client with these settings (tests,
