@@ -108,13 +108,19 @@ std::string checkGifFrames(std::string_view b, int maxSide, ImageSize* first) {
       continue;
     }
     if (at + 10 > b.size()) break;
-    uint32_t w = le16(b, at + 5), h = le16(b, at + 7);
+    uint32_t left = le16(b, at + 1), top = le16(b, at + 3), w = le16(b, at + 5), h = le16(b, at + 7);
     uint8_t flags = static_cast<uint8_t>(b[at + 9]);
     if (w == 0 || h == 0) return "broken image: a GIF frame of no size";
     if (w > static_cast<uint32_t>(maxSide) || h > static_cast<uint32_t>(maxSide))
       return "a GIF frame of " + sizeRefused(w, h, maxSide);
+    // A frame off its screen with an LZW code size no encoder writes made
+    // the decoder free memory it never allocated: both are refused.
+    if (left + w > le16(b, 6) || top + h > le16(b, 8)) return "broken image: a GIF frame past its screen";
+    at += 10 + ((flags & 0x80) ? 3u << ((flags & 7) + 1) : 0u);  // local colours
+    if (at < b.size() && (static_cast<uint8_t>(b[at]) < 2 || static_cast<uint8_t>(b[at]) > 8))
+      return "broken image: a GIF frame's LZW code size is not 2 to 8";
     if (frames++ == 0) *first = {static_cast<int>(w), static_cast<int>(h)};
-    at += 10 + ((flags & 0x80) ? 3u << ((flags & 7) + 1) : 0u) + 1;  // local colours, LZW code size
+    ++at;
     skipSubBlocks();
   }
   if (frames == 0) return "broken image: a GIF without a frame";

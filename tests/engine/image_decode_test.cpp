@@ -117,12 +117,18 @@ TEST(DownloadedImage, HostileImagesAreRefusedBeforeDecodingAtNoCost) {
   const Case cases[] = {
       {"GIF frame larger than its screen", gif(16, 20000), "a GIF frame of 20000 x 20000 pixels is over 1024 x 1024"},
       {"GIF frame at the format's limit", gif(16, 65535), "a GIF frame of 65535 x 65535 pixels is over 1024 x 1024"},
+      // Off its screen with an LZW code size of 1, a frame made the decoder free memory it never allocated.
+      {"GIF frame off its screen", gif(1, 2), "broken image: a GIF frame past its screen"},
+      {"GIF code size no encoder writes", gif(1, 1).replace(29, 1, "\x01"), "broken image: a GIF frame's LZW code size"},
+      {"GIF cut off in its header", gif(1, 1).substr(0, 10), "broken image: a GIF cut off in its header"},
       {"SVG behind a JPEG header", svgAsJpeg, "broken image"},
       {"PNG whose data unpacks to 300 MB", png(16, 16, false, 300u << 20),
        "broken image: its data unpacks to more than the 1040 bytes its size needs"},
       {"PNG with a byte of data too many", png(3, 2, false, 2 * (1 + 3 * 4) + 1),
        "broken image: its data unpacks to more than the 26 bytes"},
       {"PNG chunk running past the end", png(3, 2, false, 26).substr(0, 50), "broken image: a PNG chunk runs past"},
+      // Run out of bytes before the end chunk, the decoder read its last chunk again for ever.
+      {"PNG cut off before its end", png(3, 2, false, 26).substr(0, 33) + chunk("tRNS", "x"), "broken image: a PNG cut off before its end"},
   };
   for (const Case& c : cases) {
     double before = threadCpuSeconds();
