@@ -135,6 +135,8 @@ void ServerIconAD::fetchWanted() {
       if (fetchedAds[i].id == id && fetchedAds[i].active) pick = i;
     if (pick == fetchedAds.size() || std::find(fetching_.begin(), fetching_.end(), pick) != fetching_.end()) continue;
     if (fetching_.size() >= kMaxIcons) {
+      if (std::find(leftOut_.begin(), leftOut_.end(), id) != leftOut_.end()) continue;  // said once
+      leftOut_.push_back(id);
       engine().log().line("Icon of record " + std::to_string(id) + " not fetched: " + std::to_string(kMaxIcons) +
                           " icons are the most kept");
       continue;

@@ -99,6 +99,7 @@ class ServerIconAD : public eng::Behaviour {
   std::vector<uint64_t> requests_;
   std::vector<int32_t> wanted_;   // slot numbers the views show
   std::vector<size_t> fetching_;  // records whose icon was asked for
+  std::vector<int32_t> leftOut_;  // slot numbers past kMaxIcons, said once
   size_t loading_ = 0;
   size_t iconBytes_ = 0;  // pixels held or being decoded, all icons together
 };
