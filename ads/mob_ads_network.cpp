@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/net/url.h"
 #include "engine/ui/graphics.h"
+#include <nlohmann/json.hpp>
 
 namespace ads {
 

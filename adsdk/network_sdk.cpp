@@ -168,6 +168,7 @@ AdViews& NetworkSdk::views() {
   engine_.dontDestroyOnLoad(o);
   auto* canvas = o.add<eng::ui::Canvas>("Canvas");
   canvas->sortingOrder = AdViews::kSortingOrder;
+  canvas->layer = eng::ui::Layer::Banner;
   auto* v = o.add<AdViews>("AdViews");
   v->sdk = this;
   viewsObject_ = o.id();

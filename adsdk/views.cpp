@@ -3,6 +3,7 @@
 #include "adsdk/network_sdk.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/modal.h"
 #include "engine/ui/ui.h"
 
 namespace adsdk {
@@ -65,7 +66,13 @@ uint32_t AdViews::build(const std::shared_ptr<DrawnAd>& ad, const std::weak_ptr<
                    : ad->size.smart ? eng::Vec2{eng::kScreenWidth, kSmartBannerHeight}
                                     : eng::Vec2{static_cast<float>(ad->size.width), static_cast<float>(ad->size.height)};
   eng::GameObject& root = element(object(), viewName(*ad), anchor, size);
-  if (ad->fullScreen()) colourBox(root, {0, 0, 0, 1});  // nothing of the game shows round the creative
+  if (ad->fullScreen()) {
+    // Above every panel, and the only thing a press can reach while it is up.
+    auto* layer = root.add<eng::ui::Canvas>("Canvas");
+    layer->layer = eng::ui::Layer::FullScreenAd;
+    root.add<eng::Modal>("Modal");
+    colourBox(root, {0, 0, 0, 1});  // nothing of the game shows round the creative
+  }
   eng::GameObject& picture = element(root, root.name() + "Creative", {0.5f, 0.5f}, size);
   picture.add<eng::ui::RawImage>("RawImage");
   picture.add<eng::ui::Button>("UIButton")->addListener([weak] {
@@ -85,7 +92,7 @@ uint32_t AdViews::build(const std::shared_ptr<DrawnAd>& ad, const std::weak_ptr<
     t->fontSize = 40;
     t->color = {1, 1, 1, 1};
   } else {
-    label(root, "Test ad", {0, 1}, {64, 18}, 13);
+    label(root, "Test ad", {0, 1}, {100, 28}, kBannerLabelSize);
   }
   root.setActive(false);
   return root.id();
@@ -96,9 +103,16 @@ void AdViews::update() {
   sync();
 }
 
+// Gone with a full-screen ad still up (the SDK replaced): the game must not stay held.
+void AdViews::onDestroy() { engine().setCoveredByAd(false); }
+
 void AdViews::sync() {
   eng::Engine& e = engine();
   double now = e.time().unscaledTime;
+  bool covered = false;
+  for (const Entry& entry : entries_)
+    if (auto ad = entry.ad.lock(); ad && !ad->gone() && ad->fullScreen() && ad->drawn()) covered = true;
+  e.setCoveredByAd(covered);
   for (size_t i = 0; i < entries_.size();) {
     Entry& entry = entries_[i];
     std::shared_ptr<DrawnAd> ad = entry.ad.lock();
@@ -109,7 +123,8 @@ void AdViews::sync() {
       continue;
     }
     ++i;
-    if (!ad->drawn()) {
+    // A strip or rectangle waits out a full-screen ad and comes back after it.
+    if (!ad->drawn() || (covered && !ad->fullScreen())) {
       if (o && o->activeSelf()) o->setActive(false);
       continue;
     }

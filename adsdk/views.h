@@ -44,13 +44,15 @@ class DrawnAd {
 
 class AdViews : public eng::Behaviour {
  public:
-  static constexpr int kSortingOrder = 900;  ///< above the game's UI; panels that must cover ads go higher
+  static constexpr int kSortingOrder = 900;  ///< within the banner layer; full-screen ads lie on their own layer
   static constexpr float kSmartBannerHeight = 50;
+  static constexpr float kBannerLabelSize = 20;  ///< reads about 15 px high at 960 x 640
 
   NetworkSdk* sdk = nullptr;
 
   void add(std::weak_ptr<DrawnAd> ad);
   void update() override;
+  void onDestroy() override;
   /// Brings the objects in line with the ads at once.
   void sync();
 

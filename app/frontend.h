@@ -7,6 +7,7 @@
 
 namespace eng {
 class Engine;
+struct EngineConfig;
 }
 
 namespace app {
@@ -28,8 +29,14 @@ class FrontEnd {
 /// SDL's software renderer otherwise (no GPU, or OpenGL on a software rasteriser).
 enum class RendererChoice { Auto, Software, Gpu };
 
+/// The services of a headless run, given to the engine at construction: the
+/// null platform, a wall clock that moves with the frames, HTTP on libcurl.
+void headlessServices(eng::EngineConfig& config);
+/// The services of a window run: the SDL platform, HTTP on libcurl.
+void windowServices(eng::EngineConfig& config);
+
 /// `screenshots`: the run will take some (its frame is then made ahead, on a worker).
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine, bool screenshots = false);
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(bool screenshots = false);
 /// nullptr with *error set when no window can be opened (no display). Logs
 /// the renderer it chose, once. `videoUp` runs once SDL's video has started,
 /// before the window opens: work for workers while it does.

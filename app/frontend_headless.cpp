@@ -10,7 +10,7 @@
 #include "app/frontend.h"
 #include "engine/engine.h"
 #include "engine/net/curl/curl_http.h"
-#include "engine/platform/headless.h"
+#include "engine/platform/null/null_platform.h"
 #include "sprite2d/render/offscreen.h"
 
 namespace app {
@@ -75,12 +75,15 @@ class HeadlessFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(eng::Engine& engine, bool screenshots) {
-  engine.setPlatform(std::make_unique<eng::HeadlessPlatform>(engine.log()));
-  engine.setWallClock(std::make_unique<eng::FrameClock>(std::chrono::system_clock::now(),
-                                                        [&engine] { return engine.time().unscaledTime; }));
-  engine.setHttpClient(eng::makeCurlHttpClient(engine));
-  return std::make_unique<HeadlessFrontEnd>(screenshots);
+void headlessServices(eng::EngineConfig& config) {
+  config.platform = [](eng::Log& log) { return std::make_unique<eng::NullPlatform>(log); };
+  const auto started = std::chrono::system_clock::now();
+  config.wallClock = [started](eng::Engine& engine) {
+    return std::make_unique<eng::FrameClock>(started, [&engine] { return engine.time().unscaledTime; });
+  };
+  config.http = eng::makeCurlHttpClient;
 }
+
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(bool screenshots) { return std::make_unique<HeadlessFrontEnd>(screenshots); }
 
 }  // namespace app

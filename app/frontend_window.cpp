@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app/frontend.h"
+#include "app/window_icon.h"
+#include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/net/curl/curl_http.h"
 #include "engine/platform/sdl/sdl_platform.h"
@@ -44,8 +46,8 @@ eng::Key* gameKey(eng::Input& in, SDL_Keycode key) {
 
 class WindowFrontEnd : public FrontEnd {
  public:
-  WindowFrontEnd(eng::Engine& engine, SDL_Window* w, SDL_Renderer* r, bool software)
-      : engine_(engine), window_(w), sdl_(r), renderer_(std::make_unique<s2d::Renderer>(r, software)) {
+  WindowFrontEnd(eng::Engine& engine, SDL_Window* w, SDL_Renderer* r)
+      : engine_(engine), window_(w), sdl_(r), renderer_(std::make_unique<s2d::Renderer>(r)) {
     last_ = SDL_GetPerformanceCounter();
     SDL_AddEventWatch(flushOnLeaving, &engine_);
   }
@@ -208,7 +210,20 @@ class WindowFrontEnd : public FrontEnd {
 
   void toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full) {
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      engine_.log().line(std::string("Can't switch full screen: ") + SDL_GetError());
+      return;
+    }
+    // Without a window manager nobody gives the window its old size back:
+    // it would stay as large as the display, the game drawn zoomed and cut.
+    if (full && windowed_.w > 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
   // Vsync paces most displays; this holds faster ones (and no vsync) to the
@@ -240,6 +255,7 @@ class WindowFrontEnd : public FrontEnd {
   SDL_FingerID finger_ = 0;
   bool cursorShown_ = true;
   bool shown_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
 };
 
 }  // namespace
@@ -284,6 +300,21 @@ std::string acceleratedOn(SDL_Renderer* r) {
   return name;
 }
 
+// The title bar's and task switcher's icon; without it the window still opens.
+void setWindowIcon(SDL_Window* window, eng::Log& log) {
+  std::string error;
+  std::optional<WindowIcon> icon = readWindowIcon(eng::cookedDir() / "window_icon.bin", &error);
+  SDL_Surface* surface = icon ? SDL_CreateRGBSurfaceWithFormatFrom(icon->argb.data(), icon->size, icon->size, 32,
+                                                                   icon->size * 4, SDL_PIXELFORMAT_ARGB8888)
+                              : nullptr;
+  if (!surface) {
+    log.line("Window: no icon (" + (icon ? std::string(SDL_GetError()) : error) + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window, surface);  // SDL copies the pixels
+  SDL_FreeSurface(surface);
+}
+
 struct Opened {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -292,7 +323,7 @@ struct Opened {
 
 SDL_Window* openWindow() {
   // Hidden until the renderer is settled, so a discarded probe never flashes.
-  return SDL_CreateWindow("Dolphin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
+  return SDL_CreateWindow("Dolphin Splash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
 }
 
@@ -327,6 +358,11 @@ Opened openRenderer(RendererChoice choice) {
 
 }  // namespace
 
+void windowServices(eng::EngineConfig& config) {
+  config.platform = [](eng::Log& log) { return std::make_unique<eng::SdlPlatform>(log); };
+  config.http = eng::makeCurlHttpClient;
+}
+
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice,
                                              const std::function<void()>& videoUp) {
   // Without a display SDL would fall back to an invisible driver; say so instead.
@@ -340,6 +376,11 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window's class (X11) and app id (Wayland) name the desktop entry, so
+  // a dock or task switcher shows the entry's name and icon for it.
+  // SDL reads these from the environment only; one set by the user wins.
+  setenv("SDL_VIDEO_X11_WMCLASS", DOLPHIN_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", DOLPHIN_APP_ID, 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("can't open a window (no display?): ") + SDL_GetError();
     return nullptr;
@@ -353,14 +394,13 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
     return nullptr;
   }
   SDL_SetWindowMinimumSize(o.window, 480, 320);
+  setWindowIcon(o.window, engine.log());
   SDL_ShowWindow(o.window);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(o.renderer, &info);
   bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   engine.log().line(std::string("Renderer: ") + (software ? "software" : "gpu") + " (" + o.why + ")");
-  engine.setPlatform(std::make_unique<eng::SdlPlatform>(engine.log()));
-  engine.setHttpClient(eng::makeCurlHttpClient(engine));
-  return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer, software);
+  return std::make_unique<WindowFrontEnd>(engine, o.window, o.renderer);
 }
 
 }  // namespace app

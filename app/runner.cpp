@@ -54,8 +54,6 @@ class Run {
     }
     engine_.step(fe_.frameSeconds());
     fe_.present(engine_);
-    // What the start logged reaches the terminal with the first frame, not at the end.
-    if (frames_ == 0) out_.flush();
     ++frames_;
     if ((opts_.frames && frames_ >= *opts_.frames) || engine_.quitRequested()) stopped_ = true;
   }
@@ -114,6 +112,8 @@ class Run {
       }
       case Command::Kind::Quit: stopped_ = true; break;
     }
+    // A printed line reaches a pipe or a file when it is printed, as a log line does.
+    out_.flush();
   }
 
  private:
@@ -165,9 +165,16 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   config.sceneDirs = eng::sceneDirs();
   if (opts.feed) config.feedUrl = *opts.feed;
   if (opts.ads) config.adsUrl = *opts.ads;
+  if (opts.headless) headlessServices(config);
+  else windowServices(config);
 
   eng::Engine engine(config);
-  engine.log().setSink([&out](std::string_view line) { out << line << "\n"; });
+  // Line by line, also into a pipe or a file: whoever watches the output
+  // sees each line when the game writes it, not when the run ends.
+  engine.log().setSink([&out](std::string_view line) {
+    out << line << '\n';
+    out.flush();
+  });
   // The first scene and the art's catalogue are read on workers while the
   // front end starts. With a display, not before SDL's video is up: workers
   // running while it maps its dozen X libraries slowed it by more than they
@@ -187,7 +194,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
     const bool screenshots = script && std::any_of(script->begin(), script->end(), [](const Command& c) {
       return c.kind == Command::Kind::Screenshot;
     });
-    fe = makeHeadlessFrontEnd(engine, screenshots);
+    fe = makeHeadlessFrontEnd(screenshots);
   } else {
     std::string error;
     const RendererChoice choice = opts.renderer == "software" ? RendererChoice::Software

@@ -34,9 +34,9 @@ struct MenuWithBanners {
     server.start();
     eng::EngineConfig c;
     c.sceneDirs = eng::sceneDirs();
+    c.http = eng::makeCurlHttpClient;
     engine = std::make_unique<eng::Engine>(c);
     app::registerAllTypes(engine->registry());
-    engine->setHttpClient(eng::makeCurlHttpClient(*engine));
     adsdk::useNetworkSdk(*engine, {.baseUrl = server.url()});
     if (menu)
       engine->loadSceneNow("Main_Menu");

@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +57,56 @@ struct TempDir {
   TempDir() { fs::create_directories(path); }
   ~TempDir() { fs::remove_all(path); }
 };
+
+// Whose start it is: a first start finds a data folder of its own that no
+// run has written to yet; a returning player's has the panels answered.
+enum class Player { First, Returning };
+
+constexpr const char* kAnsweredPrefs = R"({"ConsentSet": 1, "PrivacyCheck": 1, "onetimepolicy": 1})";
+
+// The data folder for the next run, inside `dir`.
+fs::path dataFolder(const TempDir& dir, Player player, int run) {
+  fs::path data = dir.path / ("data-" + std::to_string(run));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  if (player == Player::Returning) std::ofstream(data / "prefs.json") << kAnsweredPrefs;
+  return data;
+}
+
+// The `count` least busy of this process's cores, by their idle time over a
+// tenth of a second, so a smaller machine is not one that shares its cores
+// with whatever else runs on 0 and 1.
+cpu_set_t quietestCores(int count) {
+  cpu_set_t all;
+  sched_getaffinity(0, sizeof all, &all);
+  auto idle = [] {
+    std::vector<long long> out(CPU_SETSIZE, -1);
+    std::ifstream stat("/proc/stat");
+    std::string name;
+    while (stat >> name) {
+      long long v[8] = {};
+      for (long long& x : v) stat >> x;
+      stat.ignore(1 << 10, '\n');
+      if (name.rfind("cpu", 0) == 0 && name.size() > 3) {
+        int c = std::atoi(name.c_str() + 3);
+        if (c >= 0 && c < CPU_SETSIZE) out[static_cast<size_t>(c)] = v[3] + v[4];  // idle + iowait
+      }
+    }
+    return out;
+  };
+  std::vector<long long> before = idle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<long long> after = idle();
+  std::vector<std::pair<long long, int>> quiet;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all) && before[static_cast<size_t>(c)] >= 0)
+      quiet.push_back({-(after[static_cast<size_t>(c)] - before[static_cast<size_t>(c)]), c});
+  std::sort(quiet.begin(), quiet.end());
+  cpu_set_t few;
+  CPU_ZERO(&few);
+  for (size_t i = 0; i < quiet.size() && i < static_cast<size_t>(count); ++i) CPU_SET(quiet[i].second, &few);
+  return CPU_COUNT(&few) ? few : all;
+}
 
 // A virtual X server of the benchmark's own, started on first use and
 // stopped at exit; empty when none is installed.
@@ -112,31 +164,33 @@ bool useVirtualX(benchmark::State& state) {
 }
 
 // Alternating pairs of the game and the bare program, so both see the same
-// machine; the ratio of their medians is the figure. Each is timed from launch
-// to its first frame shown, when it says so (the window front end does), else
-// to its end (headless: the screenshot written, then the end).
+// machine; the median of the pairs' ratios is the figure. Each is timed from
+// launch to its first frame shown, when it says so (the window front end
+// does), else to its end (headless: the screenshot written, then the end).
+// `args` makes the game's arguments from the run's data folder.
 //
 // `settle`: a pause before each launch. An X server is still busy with a
 // client that has just gone for some tens of milliseconds, and the next
 // client's connection waits for it: without the pause each start would pay
 // for the one before it (measured: 20 ms on the start after the bare
 // program's quick exit, none after 50 ms).
-void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, int cores = 0,
+using GameArgs = std::function<std::vector<std::string>(const fs::path& data)>;
+void pairs(benchmark::State& state, Player player, const GameArgs& args, int cores = 0,
            std::chrono::milliseconds settle = {}) {
+  TempDir dir;
   cpu_set_t all;
   sched_getaffinity(0, sizeof all, &all);
   if (cores > 0) {
     // The children inherit this thread's cores: a smaller machine.
-    cpu_set_t few;
-    CPU_ZERO(&few);
-    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c)
-      if (CPU_ISSET(c, &all)) CPU_SET(c, &few), ++taken;
+    cpu_set_t few = quietestCores(cores);
     sched_setaffinity(0, sizeof few, &few);
   }
-  std::vector<double> game, bare, gameEnd;
+  std::vector<double> game, bare, ratio, gameEnd;
   long peak = 0;
-  spawn(gameBinary(), gameArgs);  // warm the file cache; not counted
+  int run = 0;
+  spawn(gameBinary(), args(dataFolder(dir, player, run++)));  // warm the file cache; not counted
   for (auto _ : state) {
+    const std::vector<std::string> gameArgs = args(dataFolder(dir, player, run++));
     std::this_thread::sleep_for(settle);
     Run g = spawn(gameBinary(), gameArgs);
     std::this_thread::sleep_for(settle);
@@ -149,6 +203,7 @@ void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, in
     state.SetIterationTime(shown ? g.shownSeconds : g.seconds);
     game.push_back(shown ? g.shownSeconds : g.seconds);
     bare.push_back(shown ? b.shownSeconds : b.seconds);
+    ratio.push_back(game.back() / bare.back());
     gameEnd.push_back(g.seconds);
     peak = std::max(peak, g.peakKb);
   }
@@ -157,22 +212,28 @@ void pairs(benchmark::State& state, const std::vector<std::string>& gameArgs, in
   state.counters["game_ms"] = median(game) * 1000;
   state.counters["bare_ms"] = median(bare) * 1000;
   state.counters["game_end_ms"] = median(gameEnd) * 1000;  // to the process's end, teardown included
-  state.counters["ratio"] = median(game) / median(bare);
+  state.counters["ratio"] = median(ratio);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
 }
 
-void BM_StartMainMenu(benchmark::State& state) {
+std::vector<std::string> oneFrame(const fs::path& data) { return {"--frames", "1", "--data", data.string()}; }
+
+void BM_StartMainMenuReturning(benchmark::State& state) {
   useDummyDrivers();
-  TempDir dir;
-  pairs(state, {"--frames", "1", "--data", dir.path.string()});
+  pairs(state, Player::Returning, oneFrame);
 }
-BENCHMARK(BM_StartMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartMainMenuReturning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+
+void BM_StartMainMenuFirstStart(benchmark::State& state) {
+  useDummyDrivers();
+  pairs(state, Player::First, oneFrame);
+}
+BENCHMARK(BM_StartMainMenuFirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 void BM_StartMainMenuTwoCores(benchmark::State& state) {
   useDummyDrivers();
-  TempDir dir;
-  pairs(state, {"--frames", "1", "--data", dir.path.string()}, 2);
-  state.SetLabel("one art worker");
+  pairs(state, Player::First, oneFrame, 2);
+  state.SetLabel("one art worker, the two quietest cores");
 }
 BENCHMARK(BM_StartMainMenuTwoCores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -181,14 +242,15 @@ void BM_StartMainMenuHeadlessScreenshot(benchmark::State& state) {
   TempDir dir;
   fs::path script = dir.path / "first_frame.txt";
   std::ofstream(script) << "frames 1\nscreenshot " << (dir.path / "first.png").string() << "\n";
-  pairs(state, {"--headless", "--data", dir.path.string(), "--script", script.string()});
+  pairs(state, Player::First, [&](const fs::path& data) -> std::vector<std::string> {
+    return {"--headless", "--data", data.string(), "--script", script.string()};
+  });
 }
 BENCHMARK(BM_StartMainMenuHeadlessScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_StartMainMenuWindowVirtualX(benchmark::State& state) {
   if (!useVirtualX(state)) return;
-  TempDir dir;
-  pairs(state, {"--frames", "1", "--data", dir.path.string()}, 0, std::chrono::milliseconds(100));
+  pairs(state, Player::First, oneFrame, 0, std::chrono::milliseconds(100));
 }
 BENCHMARK(BM_StartMainMenuWindowVirtualX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -199,12 +261,12 @@ BENCHMARK(BM_StartMainMenuWindowVirtualX)->UseManualTime()->Unit(benchmark::kMil
 void BM_IdleMenuWindowVirtualX(benchmark::State& state) {
   if (!useVirtualX(state)) return;
   TempDir dir;
-  if (state.range(0) == 1)
-    std::ofstream(dir.path / "prefs.json") << R"({"ConsentSet": 1, "PrivacyCheck": 1, "onetimepolicy": 1})";
+  const Player player = state.range(0) == 1 ? Player::Returning : Player::First;
   std::vector<double> share;
   long peak = 0;
+  int run = 0;
   for (auto _ : state) {
-    Run r = spawn(gameBinary(), {"--frames", "300", "--data", dir.path.string()});
+    Run r = spawn(gameBinary(), {"--frames", "300", "--data", dataFolder(dir, player, run++).string()});
     if (r.status != 0) {
       state.SkipWithError("the game did not run");
       break;
@@ -250,14 +312,13 @@ void BM_ColdStartGalleryNoDrawing(benchmark::State& state) { gallery(state, fals
 BENCHMARK(BM_ColdStartGalleryNoDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The idle menu in this process, timing each frame from present to present.
-// Registered last: a spawned child's peak memory counts this process's size
-// at the spawn, which this one raises.
 void BM_IdleMenuFramePacingVirtualX(benchmark::State& state) {
   if (!useVirtualX(state)) return;
   TempDir dir;
   eng::EngineConfig config;
   config.dataDir = dir.path;
   config.sceneDirs = eng::sceneDirs();
+  app::windowServices(config);
   eng::Engine engine(config);
   engine.log().setSink({});
   app::registerAllTypes(engine.registry());

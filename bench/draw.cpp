@@ -4,12 +4,16 @@
 // and uploaded, the font found).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "app/types.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "sprite2d/render/offscreen.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -161,5 +165,75 @@ void BM_DrawMainMenuFirstStart(benchmark::State& state) {
   state.counters["copies_made"] = b.frame->renderer().copiesMade();
 }
 BENCHMARK(BM_DrawMainMenuFirstStart)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// How many drawn things a 16.7 ms frame holds: a level's backdrop and
+// `count` more of them, each frame's logic and drawing timed (median of 15
+// frames) at a few counts, and the count at which a line through those
+// times crosses 16.7 ms.
+using Extra = nlohmann::json (*)(int i);
+
+nlohmann::json ball(int i) {
+  const char* balls[] = {"ball_red", "ball_yellow", "ball_green", "ball_blue", "ball_purple", "ball_orange"};
+  // Spread over the view, most of them turned, some see-through.
+  auto s = sprite("extra_" + std::to_string(i), "props", balls[i % 6], -4.5f + static_cast<float>((i * 37) % 90) * 0.1f,
+                  -3.0f + static_cast<float>((i * 53) % 60) * 0.1f, -1.0f - static_cast<float>(i % 7) * 0.01f,
+                  i % 4 == 0 ? 0.0f : static_cast<float>((i * 29) % 360));
+  if (i % 3 == 0) s["components"][0]["color"] = {1, 1, 1, 0.8};
+  return s;
+}
+
+nlohmann::json particleSystem(int i) {
+  return {{"name", "ps_" + std::to_string(i)},
+          {"position", {-4.5f + static_cast<float>((i * 37) % 90) * 0.1f, -3.0f + static_cast<float>((i * 53) % 50) * 0.1f, -2}},
+          {"components", nlohmann::json::array(
+                             {{{"type", "ParticleSystem"}, {"preset", "bubbles"}, {"playOnAwake", true}, {"loop", true}}})}};
+}
+
+void atFrameBudget(benchmark::State& state, Extra extra, std::vector<int> counts, int settle) {
+  std::vector<double> ms;
+  double quads = 0;
+  for (auto _ : state) {
+    ms.clear();
+    for (int count : counts) {
+      Bench b;
+      nlohmann::json scene = levelSized();
+      for (int i = 0; i < count; ++i) scene["objects"].push_back(extra(i));
+      b.engine.loadSceneFromJson("At_budget", scene, "bench");
+      b.frames(settle);
+      if (!b.open(state)) return;
+      b.frame->draw(b.engine);
+      std::vector<double> t;
+      for (int f = 0; f < 15; ++f) {
+        auto start = std::chrono::steady_clock::now();
+        b.engine.step(1.0 / 60);
+        b.frame->draw(b.engine);
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      }
+      std::sort(t.begin(), t.end());
+      ms.push_back(t[t.size() / 2]);
+      quads = b.frame->renderer().lastCounts().drawn;
+    }
+  }
+  // Least squares through (count, ms).
+  double n = static_cast<double>(counts.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    double x = counts[i], y = ms[i];
+    sx += x, sy += y, sxx += x * x, sxy += x * y;
+  }
+  double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), base = (sy - slope * sx) / n;
+  state.counters["us_each"] = slope * 1e3;
+  state.counters["base_ms"] = base;
+  state.counters["breaks_at"] = (1000.0 / 60 - base) / slope;
+  state.counters["drawn_at_most"] = quads;  // quads drawn at the largest count
+}
+
+void BM_SpritesAtFrameBudget(benchmark::State& state) { atFrameBudget(state, ball, {250, 500, 1000, 1500}, 2); }
+BENCHMARK(BM_SpritesAtFrameBudget)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Bubbles, looping: about 15 in the air per system once they run.
+void BM_ParticleSystemsAtFrameBudget(benchmark::State& state) {
+  atFrameBudget(state, particleSystem, {250, 500, 1000}, 150);
+}
+BENCHMARK(BM_ParticleSystemsAtFrameBudget)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

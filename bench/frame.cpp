@@ -4,6 +4,7 @@
 
 #include "app/types.h"
 #include "engine/engine.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/assets.h"
+#include "sprite2d/render/backend.h"
 #include "sprite2d/render/text_cache.h"
 #include "tools/textcook/cook_texts.h"
 
@@ -19,16 +20,17 @@ void menuTexts(benchmark::State& state, bool cooked) {
   std::vector<textcook::Request> texts = textcook::sceneTexts(nlohmann::json::parse(in));
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+  auto backend = s2d::Backend::open(sdl);
   std::string error;
   auto report = [&](const std::string& l) { error = l; };
   std::filesystem::path file = cooked ? eng::cookedDir() / "texts.bin" : std::filesystem::path{};
   {
-    s2d::TextCache warm(sdl, true, {});
+    s2d::TextCache warm(*backend, {});
     warm.get("warm", 20, {1, 1, 1, 1}, {}, report);  // loads SDL2_ttf and finds the font once
   }
   size_t live = 0;
   for (auto _ : state) {
-    s2d::TextCache cache(sdl, true, file);
+    s2d::TextCache cache(*backend, file);
     for (size_t i = 0; i < texts.size(); i += 2) benchmark::DoNotOptimize(cache.get(texts[i].text, texts[i].px,
                                                                                     texts[i].fill, texts[i].outline, report));
     live = cache.renderedLive();
@@ -36,6 +38,7 @@ void menuTexts(benchmark::State& state, bool cooked) {
   state.counters["texts"] = static_cast<double>((texts.size() + 1) / 2);
   state.counters["live"] = static_cast<double>(live);
   if (!error.empty()) state.SkipWithError(error.c_str());
+  backend.reset();
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(s);
 }

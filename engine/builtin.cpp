@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/control.h"
+#include "engine/modal.h"
 #include "engine/probe.h"
 
 namespace eng {
@@ -9,6 +10,7 @@ namespace eng {
 void registerEngineTypes(Registry& registry) {
   registerCamera(registry);
   registerControl(registry);
+  registerModal(registry);
   registerProbe(registry);
 }
 

@@ -3,12 +3,14 @@
 #include "engine/files.h"
 #include "engine/net/url.h"
 
-#include "engine/platform/headless.h"
+#include "engine/net/null/null_http.h"
+#include "engine/platform/null/null_platform.h"
 
 #include <algorithm>
 #include <future>
 #include <system_error>
 #include <unordered_set>
+#include <nlohmann/json.hpp>
 
 namespace eng {
 
@@ -18,55 +20,23 @@ namespace {
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int kMaxFixedStepsPerFrame = 8;
 
-// Without a network backend every request fails, as on a device with no connection.
-class UnreachableHttp final : public HttpClient {
- public:
-  explicit UnreachableHttp(Engine& engine) : engine_(engine) {}
-  uint64_t get(HttpRequest, HttpCallback done) override {
-    uint64_t id = ++next_;
-    engine_.post([this, id, done = std::move(done)] {
-      if (cancelled_.erase(id)) return;
-      HttpResponse r;
-      r.error = "unreachable";
-      done(r);
-    });
-    return id;
-  }
-  void cancel(uint64_t id) override { cancelled_.insert(id); }
-  void poll() override {}
-
- private:
-  Engine& engine_;
-  uint64_t next_ = 0;
-  std::unordered_set<uint64_t> cancelled_;
-};
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   prefs_ = config_.dataDir ? std::make_unique<Prefs>(*config_.dataDir, log_) : std::make_unique<Prefs>(log_);
   reachable_ = !config_.offline;
-  http_ = std::make_unique<UnreachableHttp>(*this);
-  // Without a front end, sound follows the config: tests that listen to the mixer say headless = false.
-  setPlatform(std::make_unique<HeadlessPlatform>(log_, !config_.headless));
-  clock_ = std::make_unique<SystemClock>();
-}
-
-void Engine::setPlatform(std::unique_ptr<Platform> platform) {
-  if (!platform) return;
-  ownedPlatform_ = std::move(platform);
-  platform_ = ownedPlatform_.get();
-}
-
-void Engine::setPlatform(Platform* platform) {
-  if (platform) platform_ = platform;
-}
-
-void Engine::setWallClock(std::unique_ptr<WallClock> clock) {
-  if (clock) clock_ = std::move(clock);
-}
-
-void Engine::setHttpClient(std::unique_ptr<HttpClient> client) {
-  if (client) http_ = std::move(client);
+  if (config_.sharedPlatform) {
+    platform_ = config_.sharedPlatform;
+  } else {
+    ownedPlatform_ = config_.platform ? config_.platform(log_) : nullptr;
+    // Without a front end, sound follows the config: tests that listen to the mixer say headless = false.
+    if (!ownedPlatform_) ownedPlatform_ = std::make_unique<NullPlatform>(log_, !config_.headless);
+    platform_ = ownedPlatform_.get();
+  }
+  clock_ = config_.wallClock ? config_.wallClock(*this) : nullptr;
+  if (!clock_) clock_ = std::make_unique<SystemClock>();
+  http_ = config_.http ? config_.http(*this) : nullptr;
+  if (!http_) http_ = makeNullHttpClient(*this);
 }
 
 void Engine::leaveGame(std::string url) { leaveGame(std::move(url), {}); }
@@ -77,8 +47,9 @@ void Engine::leaveGame(std::string url, std::function<void()> opened) {
     return;
   }
   auto open = [this, url, opened = std::move(opened)] {
-    openUrl(url);
-    if (opened) opened();
+    // A page that did not open counts for nothing (no hit is reported); the
+    // platform has logged why and the game carries on where it was.
+    if (openUrl(url) && opened) opened();
   };
   // No scene brought a gate: make the registered one on first need, so a run
   // started in any scene still asks a grown-up.
@@ -121,7 +92,7 @@ void Engine::addSystem(std::unique_ptr<System> system, int order) {
   systems_.insert(systems_.begin() + i, std::move(system));
 }
 
-void Engine::openUrl(std::string_view url) { platform_->openUrl(url); }
+bool Engine::openUrl(std::string_view url) { return platform_->openUrl(url); }
 
 void Engine::quit() {
   if (quit_) return;
@@ -446,7 +417,45 @@ GameObject* Engine::pick(Vec2 screen) {
   std::optional<System::Hit> best;
   for (auto& s : systems_)
     if (auto hit = s->pick(screen); hit && hit->object && (!best || hit->depth < best->depth)) best = hit;
-  return best ? best->object : nullptr;
+  if (!best) return nullptr;
+  // With a panel up, a press anywhere but on it reaches nothing.
+  if (GameObject* top = topModal()) {
+    for (GameObject* o = best->object; o; o = o->parent())
+      if (o == top) return best->object;
+    return nullptr;
+  }
+  return best->object;
+}
+
+void Engine::openModal(GameObject& panel, std::string backOp, ObjectRef backTarget) {
+  closeModal(panel);
+  modals_.push_back({panel.id(), std::move(backOp), std::move(backTarget)});
+}
+
+void Engine::closeModal(GameObject& panel) {
+  std::erase_if(modals_, [&](const OpenModal& m) { return m.id == panel.id(); });
+}
+
+GameObject* Engine::topModal() const {
+  for (auto it = modals_.rbegin(); it != modals_.rend(); ++it)
+    if (GameObject* o = resolve(it->id); o && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
+void Engine::routeBackKey() {
+  if (!input_.back) return;
+  GameObject* top = topModal();
+  if (!top) return;
+  // The top panel has the key: nothing behind it sees it.
+  input_.back = false;
+  for (auto it = modals_.rbegin(); it != modals_.rend(); ++it)
+    if (it->id == top->id()) {
+      if (it->backOp.empty()) break;
+      GameObject* target = it->backTarget.empty() ? top : it->backTarget.get(*this);
+      if (target) sendMessage(*target, it->backOp);
+      else log_.line("Back key: no object '" + it->backTarget.name + "' to close the panel");
+      break;
+    }
 }
 
 std::optional<Vec2> Engine::screenCentre(GameObject& object) {
@@ -517,12 +526,13 @@ void Engine::step(double realDt) {
   // A long hitch (a dragged window) must not become one huge game step.
   float dt = static_cast<float>(std::min(realDt, 0.1));
   time_.unscaledDeltaTime = dt;
-  time_.deltaTime = dt * time_.timeScale;
+  time_.deltaTime = coveredByAd_ ? 0.0f : dt * time_.timeScale;
   time_.unscaledTime += dt;
   time_.time += time_.deltaTime;
 
   runFixedSteps();
   runPointer();
+  routeBackKey();
   runStartsAndUpdates();
   runInvocations();
   runRoutines();
@@ -690,7 +700,12 @@ void Engine::prefetchScene(std::string_view name) {
 
 void Engine::loadSceneNow(std::string_view name) {
   auto file = findSceneFile(name);
-  if (!file) throw SceneError("No scene named '" + std::string(name) + "'");
+  if (!file) {
+    // Names the folders, so a game installed without its data says where it looked.
+    std::string where;
+    for (const auto& dir : config_.sceneDirs) where += (where.empty() ? "" : ", ") + dir.string();
+    throw SceneError("No scene named '" + std::string(name) + "' in " + (where.empty() ? "no scene folder" : where));
+  }
   std::string error;
   nlohmann::json doc(nlohmann::json::value_t::discarded);
   if (auto p = std::move(prefetched_); p && p->name == name && p->file == *file) doc = p->doc.get();

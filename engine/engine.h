@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>  // engine.h is the umbrella: scene code gets the JSON library with it
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/behaviour.h"
 #include "engine/clock.h"
@@ -42,6 +42,10 @@
 
 namespace eng {
 
+/// What an engine is made with: its settings and its services, each with a
+/// default, so `Engine engine;` is a quiet headless engine and a front end
+/// fills in only what differs. Services are made once, at construction, and
+/// never swapped afterwards.
 struct EngineConfig {
   uint64_t seed = 0;
   bool headless = true;
@@ -50,6 +54,16 @@ struct EngineConfig {
   std::vector<std::filesystem::path> sceneDirs;  ///< searched in order for NAME.json
   std::string feedUrl;
   std::string adsUrl = "http://127.0.0.1:47800";  ///< the test ad server; dolphin-testserver's default port
+
+  /// The device's services (window, links, sound); none: the null platform,
+  /// which opens the mixer only when `headless` is false (tests that listen to it).
+  std::function<std::unique_ptr<Platform>(Log&)> platform;
+  /// A platform the caller keeps alive for the engine's whole life (tests); used before `platform`.
+  Platform* sharedPlatform = nullptr;
+  /// UTC now; none: the system's clock.
+  std::function<std::unique_ptr<WallClock>(Engine&)> wallClock;
+  /// HTTP GET; none: every request fails as unreachable.
+  std::function<std::unique_ptr<HttpClient>(Engine&)> http;
 };
 
 /// A scene file that could not be loaded; the message names file, object and key.
@@ -78,15 +92,12 @@ class Engine {
   bool networkReachable() const { return reachable_ && platform_->networkReachable(); }
   void setNetworkReachable(bool on) { reachable_ = on; }
 
-  // Device services: the front end's platform; a headless one until it sets its own.
-  void setPlatform(std::unique_ptr<Platform> platform);
-  /// A platform the caller keeps alive for the engine's whole life (tests).
-  void setPlatform(Platform* platform);
+  /// The device's services, as the config gave them.
   Platform& platform() { return *platform_; }
-  void openUrl(std::string_view url);
-  /// UTC now; the system's clock unless a front end or test set another.
+  /// False when the platform could not open it (it has logged why).
+  bool openUrl(std::string_view url);
+  /// UTC now, from the config's wall clock.
   UtcTime utcNow() const { return clock_->now(); }
-  void setWallClock(std::unique_ptr<WallClock> clock);
   /// Leaves the game for a browser or store page, only for http and https
   /// addresses and only through the grown-up gate: the one set, else a
   /// "GrownUpGate" behaviour made on first need when that type is
@@ -98,9 +109,8 @@ class Engine {
   void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
   GrownUpGate* grownUpGate() const { return gate_; }
 
-  /// HTTP GET; offline (every request fails as unreachable) until a front end sets a client.
+  /// HTTP GET, from the config's client.
   HttpClient& http() { return *http_; }
-  void setHttpClient(std::unique_ptr<HttpClient> client);
 
   /// The scene's ad manager, if one registered itself.
   AdsHost* ads() const { return ads_; }
@@ -123,11 +133,27 @@ class Engine {
   /// Front ends report focus loss and going to the background here; every
   /// service hears System::appPaused once per change.
   void setAppPaused(bool paused) {
-    if (paused == appPaused_) return;
+    bool was = held();
     appPaused_ = paused;
-    eachSystem([paused](System& s) { s.appPaused(paused); });
+    heldChanged(was);
   }
   bool appPaused() const { return appPaused_; }
+  /// A full-screen ad covers the game, as an ad's own screen does on a phone:
+  /// game time stands still (whatever the time scale says) and sounds hold
+  /// where they are until it goes.
+  void setCoveredByAd(bool covered) {
+    bool was = held();
+    coveredByAd_ = covered;
+    heldChanged(was);
+  }
+  bool coveredByAd() const { return coveredByAd_; }
+
+  // Modal panels (engine/modal.h): the last opened that is still up is on top.
+  /// `backOp`: what the back key calls, on `backTarget` or else on the panel; empty: the key does nothing.
+  void openModal(GameObject& panel, std::string backOp = {}, ObjectRef backTarget = {});
+  void closeModal(GameObject& panel);
+  /// The panel on top, or nullptr when none is up.
+  GameObject* topModal() const;
 
   // Scenes.
   void setBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
@@ -215,14 +241,17 @@ class Engine {
   /// the frame must already be in input().
   void step(double realDt);
 
-  // Lifecycle plumbing used by GameObject.
+ private:
+  friend class GameObject;
+  friend class Behaviour;
+
+  // Lifecycle plumbing used by GameObject and Behaviour.
   void attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, const TypeInfo& type, bool runLifecycle);
   void activationChanged(GameObject& object, bool nowActive);
   void setBehaviourEnabled(Behaviour& behaviour, bool on);
   /// Keeps the name index in step; GameObject::setName calls it.
   void renamed(GameObject& object, const std::string& oldName);
 
- private:
   struct Invocation {
     double due;
     uint64_t order;
@@ -253,6 +282,13 @@ class Engine {
   void disableBehaviour(Behaviour& b);
   void runFixedSteps();
   void runPointer();
+  void routeBackKey();
+  bool held() const { return appPaused_ || coveredByAd_; }
+  // Services hear one appPaused per change of "away or covered".
+  void heldChanged(bool was) {
+    bool now = held();
+    if (now != was) eachSystem([now](System& s) { s.appPaused(now); });
+  }
   void runStartsAndUpdates();
   void runInvocations();
   void runRoutines();
@@ -283,6 +319,13 @@ class Engine {
   bool reachable_ = true;
   bool quit_ = false;
   bool appPaused_ = false;
+  bool coveredByAd_ = false;
+  struct OpenModal {
+    uint32_t id;
+    std::string backOp;
+    ObjectRef backTarget;
+  };
+  std::vector<OpenModal> modals_;
 
   std::vector<std::string> buildList_;
   std::string sceneName_;

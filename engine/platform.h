@@ -1,7 +1,7 @@
 #pragma once
-// Services of the device the game runs on. The front end sets its backend
-// (engine/platform/sdl for a window, engine/platform/headless for scripted
-// runs); an engine without one behaves as headless.
+// Services of the device the game runs on. The front end gives its backend
+// to the engine at construction (engine/platform/sdl for a window,
+// engine/platform/null for scripted runs); an engine without one gets null.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +15,8 @@ class Platform {
   virtual ~Platform() = default;
   /// Shows an http or https address in the device's browser. The engine has
   /// checked the address and passed the grown-up gate before calling this.
-  virtual void openUrl(std::string_view url) = 0;
+  /// False, with one log line saying why, when nothing could be opened.
+  virtual bool openUrl(std::string_view url) = 0;
   /// The game asked to end (the engine has logged it and will stop its frames).
   virtual void quit() = 0;
   /// Whether the device has a connection at all; the engine's own switch

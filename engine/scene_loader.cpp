@@ -7,6 +7,7 @@
 
 #include "engine/control.h"
 #include "engine/engine.h"
+#include <nlohmann/json.hpp>
 
 namespace eng {
 

@@ -15,7 +15,9 @@ struct ExitFlags {
 bool& ExitDialog::exitcheck(eng::Engine& engine) { return engine.state<ExitFlags>().exitcheck; }
 
 void ExitDialog::update() {
-  if (engine().input().back && exitcheck(engine())) slide(0, false);
+  // With a panel up the back key is that panel's (the engine gives it to the
+  // top one), so the dialog never slides in behind it.
+  if (engine().input().back && exitcheck(engine()) && !engine().topModal()) slide(0, false);
 }
 
 void ExitDialog::BtnYes() { engine().quit(); }
@@ -23,6 +25,9 @@ void ExitDialog::BtnYes() { engine().quit(); }
 void ExitDialog::BtnNo() { slide(10, true); }
 
 void ExitDialog::slide(float x, bool buttonsOn) {
+  // In view it is the one panel a press can reach, and the back key is its own.
+  if (buttonsOn) engine().closeModal(object());
+  else engine().openModal(object());
   tween::tweens(engine()).moveTo(object(), {.x = x, .y = 0.0f, .z = 0.0f}, {.time = 0.3f, .ease = tween::Ease::EaseOutQuad});
   for (const char* name : {"privacybtn", "play", "rateus"})
     if (auto* button = find_.get<s2d::Button>(name, "button")) button->setEnabled(buttonsOn);

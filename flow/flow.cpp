@@ -1,5 +1,6 @@
 #include "flow/flow.h"
 
+#include "flow/click_sound.h"
 #include "flow/exit_dialog.h"
 #include "flow/grown_up_gate.h"
 #include "flow/loading.h"
@@ -18,6 +19,7 @@ void registerFlow(eng::Registry& registry) {
   registerPrivacy(registry);
   registerMusic(registry);
   registerGrownUpGate(registry);
+  registerClickSound(registry);
 }
 
 }  // namespace flow

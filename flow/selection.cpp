@@ -6,6 +6,7 @@
 #include "flow/progress.h"
 #include "gameplay/game_manager.h"
 #include "sprite2d/sprite.h"
+#include "flow/click_sound.h"
 #include "tween/tween.h"
 
 namespace flow {
@@ -157,8 +158,10 @@ void Drag_levels::onPointerDown() {
   int v = engine().prefs().getInt("Level_" + t);
   if (name == "level_1") {
     engine().log().line("Load 1st Level !");
+    playClick(engine());
     engine().loadScene("Level_1");
   } else if (v == 2) {
+    playClick(engine());
     engine().loadScene("Level_" + t);
   } else if (v == 0) {
     if (eng::GameObject* wrong = engine().find("wrng_snd"))

@@ -110,9 +110,9 @@ class SameAnswer final : public eng::HttpClient {
 /// What the ad server sends: the SDK's start-up and an ad answer, then its
 /// creative; a loaded interstitial is shown and then let go.
 inline void adAnswer(const uint8_t* data, size_t size) {
-  eng::Engine engine;
+  const std::string answer(reinterpret_cast<const char*>(data), size);
+  eng::Engine engine(eng::EngineConfig{.http = [&answer](eng::Engine& e) { return std::make_unique<SameAnswer>(e, answer); }});
   app::registerAllTypes(engine.registry());
-  engine.setHttpClient(std::make_unique<SameAnswer>(engine, std::string(reinterpret_cast<const char*>(data), size)));
   {
     adsdk::NetworkSdk& sdk = adsdk::useNetworkSdk(engine, {.baseUrl = "http://127.0.0.1:1"});
     sdk.initialize([](const adsdk::InitializationStatus&) {});

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "sprite2d/frame_catalog.h"
 #include "sprite2d/sprite.h"
+#include <nlohmann/json.hpp>
 
 namespace s2d {
 

@@ -8,6 +8,7 @@
 #include "sprite2d/gallery.h"
 #include "sprite2d/materials.h"
 #include "sprite2d/notices.h"
+#include <nlohmann/json.hpp>
 
 namespace s2d {
 

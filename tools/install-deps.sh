@@ -10,9 +10,15 @@ packages=(
   libfontconfig-dev fonts-comfortaa liblz4-dev
   libgtest-dev googletest libbenchmark-dev
 )
+# What tools/package.sh needs to build the Debian package.
+package=(dpkg-dev debhelper fakeroot)
+if [[ "${1:-}" == "--package" ]]; then
+  packages+=("${package[@]}")
+fi
 if [[ "${1:-}" == "--tests" ]]; then
-  # clang and its runtime libraries build the fuzzers the tests run briefly.
-  packages+=(xvfb xauth clang libclang-rt-dev)
+  # clang and its runtime libraries build the fuzzers the tests run briefly;
+  # the package is built and checked as a family's machine would take it.
+  packages+=(xvfb xauth clang libclang-rt-dev "${package[@]}" lintian desktop-file-utils appstream)
 fi
 
 missing=()

@@ -55,7 +55,7 @@ def level_scene(n, L):
         obj("timerr", [0.15, 2.76, 0.15], [{"type": "TextMesh", "text": "00 : 00", "size": 0.34,
                                             "color": "#ffffff", "outline": "#1d4f91"}]),
         obj("back", [-4.25, 2.72, 0.1], [sprite("ui", "btn_back"), {"type": "BoxCollider", "size": [0.8, 0.8, 0.2],
-                                                                     "isTrigger": True}]),
+                                                                     "isTrigger": True}, {"type": "ClickSound"}]),
         control("left_btn", -4.2, "btn_left"),
         control("right_btn", -3.25, "btn_right"),
         control("next", 3.25, "btn_next", color=[1, 1, 1, 0.35], enabled=False),

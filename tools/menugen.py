@@ -10,6 +10,7 @@ Run: tools/menugen.py   (rewrites the files; commit the result)
 from levelgen import obj, sprite, write
 
 INK = [0.11, 0.31, 0.57, 1]
+CLICK = {"type": "ClickSound"}  # the menu's click, for a button with no sound of its own
 
 
 def collider(w, h):
@@ -29,15 +30,20 @@ def text(name, pos, w, h, words, size, color=INK, **kw):
 
 def ui_button(name, pos, words, colour, w=170, h=60):
     return obj(name, pos, [rect(w, h), {"type": "Image", "collection": "ui", "frame": "btn_pill", "color": colour},
-                           {"type": "UIButton"}],
+                           {"type": "UIButton"}, CLICK],
                children=[text(name + "_txt", [0, 0], w, h, words, 30, [1, 1, 1, 1])])
 
 
-def panel(name, order, words, buttons, comps=(), active=True):
-    """A card a parent reads, over a shade that keeps presses off the scene."""
+def panel(name, order, words, buttons, comps=(), active=True, back=None):
+    """A card a parent reads, over a shade that keeps presses off the scene.
+    It is modal: while it is up the back key is its own (`back`: the target
+    and operation it calls, or nothing)."""
     card = obj(name + "_card", [0, 0], [rect(640, 440), {"type": "Image", "collection": "ui", "frame": "panel"}],
                children=[text(name + "_txt", [0, 40], 560, 300, words, 21)] + buttons)
-    return obj(name, [0, 0], [{"type": "Canvas", "sortingOrder": order}] + list(comps),
+    modal = {"type": "Modal"}
+    if back:
+        modal.update({"backTarget": back[0], "backOp": back[1]})
+    return obj(name, [0, 0], [{"type": "Canvas", "layer": "panel", "sortingOrder": order}, modal] + list(comps),
                children=[obj(name + "_shade", [0, 0], [rect(960, 640), {"type": "Image",
                                                                            "color": [0.02, 0.1, 0.2, 0.55]}]), card],
                active=active)
@@ -50,9 +56,11 @@ NOTICE = ("A note for parents\n\n"
           "(open levels and stars) on this device only.\n"
           "It asks for no names, contacts or location.")
 CONSENT = ("Ads in this game\n\n"
-           "The game shows ads made for children: never\n"
-           "personalised, never based on what your child does.\n"
-           "In this build they are test ads from our own server.")
+           "Every ad is made for children and never\n"
+           "personalised, whatever you choose.\n"
+           "Accept or Decline only keeps your answer\n"
+           "on this device: the ads stay the same.\n"
+           "In this build they are test ads.")
 POLICY = ("Privacy policy\n\n"
           "Progress stays on this device and is never sent.\n"
           "Every ad request says the player is a child and asks\n"
@@ -86,7 +94,7 @@ def promo():
                + promo_view(3, 3, [210, 128], 140)
                + [obj("promo_close", [-18, -18], [rect(64, 64, anchor=[1, 1]),
                                                   {"type": "Image", "collection": "ui", "frame": "btn_no"},
-                                                  {"type": "UIButton"}])])
+                                                  {"type": "UIButton"}, CLICK])])
     return obj("ServerIconAD", [0, 0], [
         {"type": "ServerIconAD", "fetchURL": "http://127.0.0.1:47800/feed",
          "iconsPlacements": ["promo_menu_left", "promo_menu_right", "promo_popup"]},
@@ -95,16 +103,20 @@ def promo():
         obj("promo_menu_right", [0, 0], children=promo_view(2, 2, PROMO_RIGHT, 96)),
         # The pop-up's opener shows only once the pop-up has an icon to show.
         obj("promo_more", PROMO_MORE, [rect(84, 84, anchor=[0, 0]),
-                                       {"type": "Image", "collection": "ui", "frame": "btn_more"},
-                                       {"type": "UIButton"}, {"type": "TSIconAds", "indexOfAd": 3, "signOnly": True}]),
-        obj("promo_popup", [0, 0], active=False, children=[
+                                        {"type": "Image", "collection": "ui", "frame": "btn_more"},
+                                       {"type": "UIButton"}, CLICK, {"type": "TSIconAds", "indexOfAd": 3, "signOnly": True}]),
+        # A panel like the menu's: above the banner, and modal; back closes it.
+        obj("promo_popup", [0, 0], [{"type": "Canvas", "layer": "panel", "sortingOrder": 40},
+                                    {"type": "Modal", "backTarget": "ServerIconAD", "backOp": "DisablePopupIconAd"}],
+            active=False, children=[
             obj("promo_popup_shade", [0, 0], [rect(960, 640), {"type": "Image", "color": [0.02, 0.1, 0.25, 0.55]}]),
             card]),
     ])
 
 
-# Canvas pixels (origin bottom-left) of the two menu icons and the pop-up's opener.
-PROMO_LEFT, PROMO_RIGHT, PROMO_MORE = [80, 460], [880, 460], [880, 96]
+# Canvas pixels (origin bottom-left) of the two menu icons and the pop-up's opener;
+# the icons stay clear of the privacy and sound buttons beside them.
+PROMO_LEFT, PROMO_RIGHT, PROMO_MORE = [150, 460], [810, 460], [880, 96]
 
 
 def main_menu():
@@ -142,18 +154,19 @@ def main_menu():
         obj("play", [-1.322446, -5.2, 0], [sprite("ui", "btn_play", scale=[0.8, 0.8, 1]), collider(1.4, 1.4),
                                             {"type": "Button"}]),
         obj("rateus", [1.684439, -5.2, 0], [sprite("ui", "btn_rateus"), collider(1.0, 1.0), {"type": "Button"}]),
-        # The top buttons sit below the banner strip (the top 50 pixels).
-        obj("privacybtn", [-4.3, 2.1, 0], [sprite("ui", "btn_privacy"), collider(0.8, 0.8), {"type": "Button"}]),
-        obj("sound_btn", [4.3, 2.1, 0], [sprite("ui", "btn_sound"), collider(0.8, 0.8), {"type": "Button"},
-                                         {"type": "SoundSwitch"}]),
+        # The top buttons sit below the banner strip (the top 50 pixels): with
+        # the camera 0.4 down, their tops are at 580 pixels.
+        obj("privacybtn", [-4.3, 1.8, 0], [sprite("ui", "btn_privacy"), collider(0.8, 0.8), {"type": "Button"}, CLICK]),
+        obj("sound_btn", [4.3, 1.8, 0], [sprite("ui", "btn_sound"), collider(0.8, 0.8), {"type": "Button"},
+                                         {"type": "SoundSwitch"}, CLICK]),
         # Out of view until the back key slides it in.
         obj("exit_dialog", [10, 0, 0], [{"type": "ExitDialog"}], children=[
             # 4.8 x 3.2 units, as its collider: the panel art is 6.4 x 4.4.
             obj("exit_card", [0, 0, -1], [sprite("ui", "panel", scale=[0.75, 0.7272727, 1]), collider(4.8, 3.2)]),
             obj("exit_txt", [0, 0.6, -1.1], [{"type": "TextMesh", "text": "Leave the game?", "size": 0.45,
                                               "color": "#1d4f91"}]),
-            obj("exit_yes", [-1.0, -0.6, -1.1], [sprite("ui", "btn_yes"), collider(1, 1), {"type": "Button"}]),
-            obj("exit_no", [1.0, -0.6, -1.1], [sprite("ui", "btn_no"), collider(1, 1), {"type": "Button"}]),
+            obj("exit_yes", [-1.0, -0.6, -1.1], [sprite("ui", "btn_yes"), collider(1, 1), {"type": "Button"}, CLICK]),
+            obj("exit_no", [1.0, -0.6, -1.1], [sprite("ui", "btn_no"), collider(1, 1), {"type": "Button"}, CLICK]),
         ]),
         panel("privacy_notice", 10, NOTICE, [ui_button("notice_ok", [0, -130], "OK", GREEN)],
               comps=[{"type": "privacy_onetime"}]),
@@ -161,7 +174,8 @@ def main_menu():
         panel("consent_panel", 20, CONSENT, [ui_button("consent_yes", [-185, -130], "Accept", GREEN),
                                              ui_button("consent_no", [0, -130], "Decline", GREY),
                                              ui_button("consent_policy", [185, -130], "Privacy", BLUE)]),
-        panel("policy_panel", 30, POLICY, [ui_button("policy_ok", [0, -130], "OK", GREEN)], active=False),
+        panel("policy_panel", 30, POLICY, [ui_button("policy_ok", [0, -130], "OK", GREEN)], active=False,
+              back=("consent", "PrivacyOkay")),
         promo(),
     ]
     bindings = [
@@ -205,7 +219,7 @@ def selection():
         obj("fish_arm_2", [-3.75, -0.35, 2.1], [sprite("selection", "fish_arm", scale=[-1, 1, 1])]),
         # Below the banner strip (the top 50 pixels), like the main menu's top buttons.
         obj("back", [-4.25, 2.1, 0], [sprite("ui", "btn_back"), collider(0.8, 0.8), {"type": "Button"},
-                                      {"type": "SwitchScene", "num": 0}]),
+                                      {"type": "SwitchScene", "num": 0}, CLICK]),
     ]
     for n in range(1, 9):
         x, y = COLS[(n - 1) % 4], ROWS[(n - 1) // 4]

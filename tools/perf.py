@@ -11,12 +11,20 @@ import tempfile
 # (program, benchmark, figure, what it measures, target, unit).
 # figure "time" is the benchmark's own time; anything else is its counter.
 TARGETS = [
-    ("cold_start", "BM_StartMainMenu", "ratio", "Main_Menu start to its first drawn frame, x the bare SDL program", 2.0, "x"),
-    ("cold_start", "BM_StartMainMenuHeadlessScreenshot", "ratio", "the same headless, with the PNG of that frame", 2.5, "x"),
-    ("cold_start", "BM_StartMainMenuTwoCores", "ratio", "Main_Menu start on two cores (one art worker)", 2.0, "x"),
-    ("cold_start", "BM_StartMainMenuWindowVirtualX", "ratio", "Main_Menu start in a window under Xvfb", 2.0, "x"),
+    # The table of the start, the drawn frame, the real loop's logic and how much a frame holds.
+    ("cold_start", "BM_StartMainMenuReturning", "ratio", "launch to first frame shown, returning player, x the bare program", 1.25, "x"),
+    ("cold_start", "BM_StartMainMenuFirstStart", "ratio", "the same at a first start (a new data folder each run)", 1.25, "x"),
+    ("window_loop", "BM_Level8DrawnFrameAgainstBare", "ratio", "Level_8 main-thread CPU per frame, x 30 turned alpha sprites", 0.6, "x"),
+    ("window_loop", "BM_Level8LogicInWindowLoop", "p95_us", "Level_8 logic frame in the window loop, 95th percentile", 20, "us"),
+    ("window_loop", "BM_Level8LogicInWindowLoop", "allocs_median", "allocations in that logic frame, median", 0, ""),
+    ("draw", "BM_SpritesAtFrameBudget", "breaks_at", "drawn sprites at which a 16.7 ms frame breaks (software)", -2500, ""),
+    ("draw", "BM_ParticleSystemsAtFrameBudget", "breaks_at", "particle systems at which a 16.7 ms frame breaks", -2000, ""),
+    # The rest of the project's figures.
+    ("cold_start", "BM_StartMainMenuHeadlessScreenshot", "ratio", "first start headless, with the PNG of that frame", 2.5, "x"),
+    ("cold_start", "BM_StartMainMenuTwoCores", "ratio", "first start on the two quietest cores (one art worker)", 2.0, "x"),
+    ("cold_start", "BM_StartMainMenuWindowVirtualX", "ratio", "first start in a window under Xvfb", 2.0, "x"),
     ("cold_start", "BM_IdleMenuWindowVirtualX/1", "core_share", "idle menu in a window, share of one core", 0.25, ""),
-    ("cold_start", "BM_IdleMenuWindowVirtualX/1", "peak_MB", "idle menu in a window, peak memory", 40, "MB"),
+    ("cold_start", "BM_IdleMenuWindowVirtualX/1", "peak_MB", "idle menu in a window, the game's peak memory", 40, "MB"),
     ("cold_start", "BM_IdleMenuWindowVirtualX/0", "core_share", "the same at the first start (consent panel up)", 0.25, ""),
     ("cold_start", "BM_IdleMenuWindowVirtualX/0", "peak_MB", "the same at the first start, peak memory", 40, "MB"),
     ("cold_start", "BM_IdleMenuFramePacingVirtualX", "p95_ms", "idle menu frame time, 95th percentile", 18, "ms"),
@@ -24,7 +32,7 @@ TARGETS = [
     ("cold_start", "BM_ColdStartGalleryScreenshot", "median_ms", "gallery start (every atlas) with its screenshot", 100, "ms"),
     ("cold_start", "BM_ColdStartGalleryScreenshot", "peak_MB", "gallery start, peak memory", 48, "MB"),
     ("level", "BM_Level8Frame", "time", "Level_8 logic frame, hot", 50, "us"),
-    ("level", "BM_Level8FrameBetweenDraws", "p95_us", "Level_8 logic frame between draws, 95th percentile", 30, "us"),
+    ("level", "BM_Level8FrameBetweenDraws", "p95_us", "Level_8 logic frame between draws, back to back, 95th pct", 30, "us"),
     ("level", "BM_LoadLevel8", "time", "loading Level_8", 10, "ms"),
     ("draw", "BM_DrawLevelSizedFrame", "time", "drawing a Level_8-sized frame (software)", 8, "ms"),
     ("draw", "BM_DrawLevel8", "time", "drawing the real Level_8 frame (software)", 8, "ms"),
@@ -73,7 +81,7 @@ def main():
         ok = value >= -target if target < 0 else value <= target
         missed += not ok
         bound = f"{'>=' if target < 0 else '<='} {abs(target):g}"
-        print(f"{what:<66} {value:>9.3g} {unit:<2} {bound:>9} {unit:<2} {'' if ok else ' MISSED'}")
+        print(f"{what:<66} {value:>9.4g} {unit:<2} {bound:>9} {unit:<2} {'' if ok else ' MISSED'}")
     return 1 if missed else 0
 
 

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --tests
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
-exec python3 tools/perf.py build
+# Release, as players get it (tools/play.sh), in a folder of its own.
+cmake -S . -B build-perf -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-perf -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
+exec python3 tools/perf.py build-perf

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/engine.h"
 #include "engine/math.h"
 #include "engine/system.h"
 
@@ -78,6 +77,7 @@ class Tweens : public eng::System {
   Impl* impl_;
 };
 
-inline Tweens& tweens(eng::Engine& engine) { return engine.system<Tweens>(); }
+/// The engine's tweens, made on first use.
+Tweens& tweens(eng::Engine& engine);
 
 }  // namespace tween

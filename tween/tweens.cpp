@@ -414,4 +414,6 @@ void Tweens::lateStep(float dt) {
 
 void Tweens::objectDestroyed(eng::GameObject& object) { stop(object); }
 
+Tweens& tweens(eng::Engine& engine) { return engine.system<Tweens>(); }
+
 }  // namespace tween

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/engine.h"
+#include <nlohmann/json.hpp>
 
 namespace eng {
 

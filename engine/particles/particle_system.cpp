@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/particles/particle_preset.h"
+#include <nlohmann/json.hpp>
 
 namespace eng {
 

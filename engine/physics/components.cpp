@@ -7,6 +7,7 @@
 #include "engine/physics/physics_records.h"
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
+#include <nlohmann/json.hpp>
 
 namespace eng {
 

@@ -15,6 +15,15 @@ RenderMode parseRenderMode(const nlohmann::json& j) {
   throw SettingError("render mode must be \"overlay\" or \"camera\", not \"" + mode + "\"");
 }
 
+Layer parseLayer(const nlohmann::json& j) {
+  std::string layer = j.get<std::string>();
+  if (layer == "scene") return Layer::Scene;
+  if (layer == "banner") return Layer::Banner;
+  if (layer == "panel") return Layer::Panel;
+  if (layer == "fullScreenAd") return Layer::FullScreenAd;
+  throw SettingError("layer must be \"scene\", \"banner\", \"panel\" or \"fullScreenAd\", not \"" + layer + "\"");
+}
+
 std::string parseAlignment(const nlohmann::json& j) {
   std::string a = j.get<std::string>();
   if (a != "left" && a != "center" && a != "right") throw SettingError("alignment must be left, center or right");
@@ -34,7 +43,8 @@ void registerUi(Registry& registry) {
   registry.add<Canvas>("Canvas")
       .setting("renderMode", [](Canvas& c, const nlohmann::json& j) { c.renderMode = parseRenderMode(j); })
       .setting("camera", &Canvas::camera)
-      .setting("sortingOrder", &Canvas::sortingOrder);
+      .setting("sortingOrder", &Canvas::sortingOrder)
+      .setting("layer", [](Canvas& c, const nlohmann::json& j) { c.layer = parseLayer(j); });
 
   registry.add<RectTransform>("RectTransform")
       .setting("anchor", &RectTransform::anchor)

@@ -33,16 +33,21 @@ Frame place(const GameObject& o, const Frame& parent) {
   return {{at.x - pivot.x * size.x, at.y - pivot.y * size.y, size.x, size.y}, scale};
 }
 
-bool isUnder(const GameObject* o, const GameObject* ancestor) {
-  for (const GameObject* p = o->parent(); p; p = p->parent())
-    if (p == ancestor) return true;
-  return false;
+// The canvas whose layout `c` is part of: the nearest one above it, or none
+// (it is laid out on its own) when there is none or its layer differs.
+const Canvas* enclosing(const Canvas& c) {
+  for (const GameObject* p = c.object().parent(); p; p = p->parent())
+    if (const Canvas* outer = p->get<Canvas>()) return outer->layer == c.layer ? outer : nullptr;
+  return nullptr;
 }
 
 void collect(GameObject& o, const Frame& frame, Canvas& canvas, std::vector<Placed>& out) {
   if (!o.activeInHierarchy()) return;
-  // A canvas below this one brings its own enabled flag.
-  if (Canvas* inner = o.get<Canvas>(); inner && inner != &canvas && !inner->isActiveAndEnabled()) return;
+  if (Canvas* inner = o.get<Canvas>(); inner && inner != &canvas) {
+    // A canvas below this one brings its own enabled flag; one on a layer of
+    // its own is laid out apart.
+    if (!inner->isActiveAndEnabled() || inner->layer != canvas.layer) return;
+  }
   bool any = false;
   for (auto& b : o.behaviours())
     if (auto* g = dynamic_cast<Graphic*>(b.get()); g && g->isActiveAndEnabled()) {
@@ -67,13 +72,11 @@ std::vector<Placed> UiSystem::layout() const {
   std::vector<Canvas*> roots;
   for (Canvas* c : engine_.behavioursOf<Canvas>()) {
     if (!c->isActiveAndEnabled() || !c->visibleThroughCamera()) continue;
-    // Canvases inside another canvas are laid out as part of it.
-    bool nested = false;
-    for (Canvas* other : engine_.behavioursOf<Canvas>())
-      if (other != c && isUnder(&c->object(), &other->object())) nested = true;
-    if (!nested) roots.push_back(c);
+    // Canvases inside another canvas of their layer are laid out as part of it.
+    if (!enclosing(*c)) roots.push_back(c);
   }
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->layer != b->layer) return a->layer < b->layer;
     bool aOver = a->renderMode == RenderMode::Overlay, bOver = b->renderMode == RenderMode::Overlay;
     if (aOver != bOver) return !aOver;
     return a->sortingOrder < b->sortingOrder;
@@ -106,7 +109,8 @@ std::optional<System::Hit> UiSystem::pick(Vec2 screen) {
       }
       if (o == &p.canvas->object()) break;
     }
-    float base = p.canvas->renderMode == RenderMode::Overlay ? -2e6f : -1e6f;
+    // Any canvas lies over the world; the layout's order settles the rest.
+    float base = -1e6f;
     return Hit{target, base - static_cast<float>(i)};
   }
   return std::nullopt;

@@ -1,5 +1,7 @@
 #include "sprite2d/render/atlas_cache.h"
 
+#include "sprite2d/render/backend.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -29,11 +31,6 @@ size_t workerCount() {
   return std::clamp<size_t>(static_cast<size_t>(std::max(cores - 1, 1)), 1, kMostWorkers);
 }
 
-bool softwareRenderer(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-}
-
 }  // namespace
 
 struct AtlasCache::Job {
@@ -41,7 +38,7 @@ struct AtlasCache::Job {
   Collection* owner = nullptr;
   const Atlas* atlas = nullptr;
   const AtlasFrame* frame = nullptr;
-  SDL_Texture* texture = nullptr;  // locked while its pixels are written (software renderer)
+  SDL_Texture* texture = nullptr;  // locked while its pixels are written (a backend that writes in place)
   std::vector<char> staging;       // otherwise: the pixels until they are uploaded
   void* target = nullptr;
   int pitch = 0;
@@ -58,8 +55,8 @@ struct AtlasCache::Job {
   }
 };
 
-AtlasCache::AtlasCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool nearest)
-    : renderer_(renderer), dir_(std::move(artDir)), nearest_(nearest), direct_(softwareRenderer(renderer)) {}
+AtlasCache::AtlasCache(const Backend& backend, std::filesystem::path artDir)
+    : backend_(backend), dir_(std::move(artDir)) {}
 
 AtlasCache::~AtlasCache() {
   for (auto& scale : open_)
@@ -129,10 +126,9 @@ AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale,
 }
 
 void AtlasCache::prepare(Job& job) {
-  if (!direct_) return;
-  // The software renderer's texture is plain memory: the pixels go straight in.
-  job.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, job.frame->rect.w,
-                                  job.frame->rect.h);
+  if (!backend_.writesInPlace()) return;
+  // The texture is plain memory: the pixels go straight in.
+  job.texture = backend_.makeTexture(job.frame->rect.w, job.frame->rect.h, true);
   if (job.texture && SDL_LockTexture(job.texture, nullptr, &job.target, &job.pitch) != 0) {
     SDL_DestroyTexture(job.texture);
     job.texture = nullptr;
@@ -145,8 +141,7 @@ void AtlasCache::finish(Job& job, const Report& report) {
   SDL_Texture* texture = job.texture;
   if (texture) SDL_UnlockTexture(texture);
   if (job.ok && !texture) {
-    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, job.frame->rect.w,
-                                job.frame->rect.h);
+    texture = backend_.makeTexture(job.frame->rect.w, job.frame->rect.h, false);
     if (texture && SDL_UpdateTexture(texture, nullptr, job.staging.data(), job.pitch) != 0) {
       SDL_DestroyTexture(texture);
       texture = nullptr;
@@ -163,8 +158,6 @@ void AtlasCache::finish(Job& job, const Report& report) {
     report(c.atlas->collection(), "Art: " + job.error);
     return;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   const AtlasFrame& f = *job.frame;
   c.frames[f.name] = {texture, SDL_Rect{0, 0, f.rect.w, f.rect.h}, f.width, f.height, f.pivotX, f.pivotY, f.opaque, f.core};
 }

@@ -22,6 +22,8 @@
 
 namespace s2d {
 
+class Backend;
+
 struct SheetFrame {
   SDL_Texture* texture = nullptr;      ///< the frame's own texture
   SDL_Rect rect{};                     ///< its pixels in that texture
@@ -33,7 +35,7 @@ struct SheetFrame {
 
 class AtlasCache {
  public:
-  AtlasCache(SDL_Renderer* renderer, std::filesystem::path artDir, bool nearest);
+  AtlasCache(const Backend& backend, std::filesystem::path artDir);
   ~AtlasCache();
   AtlasCache(const AtlasCache&) = delete;
   AtlasCache& operator=(const AtlasCache&) = delete;
@@ -77,10 +79,8 @@ class AtlasCache {
   void prepare(Job& job);  // main thread: the frame's texture
   void finish(Job& job, const Report& report);  // main thread: the frame, or its failure
 
-  SDL_Renderer* renderer_;
+  const Backend& backend_;
   std::filesystem::path dir_;
-  bool nearest_;
-  bool direct_;  // textures are plain memory (the software renderer): decode into them
   // By scale (1x, 2x), then name: looked up for every drawn piece, without allocating.
   std::map<std::string, Collection, std::less<>> open_[2];
   std::set<std::string, std::less<>> failed_[2];

@@ -25,7 +25,7 @@ std::unique_ptr<Offscreen> Offscreen::create(std::string* error, SDL_Surface* su
 }
 
 Offscreen::Offscreen(SDL_Surface* s, SDL_Renderer* r)
-    : surface_(s), sdl_(r), renderer_(std::make_unique<Renderer>(r, true, s)) {
+    : surface_(s), sdl_(r), renderer_(std::make_unique<Renderer>(r, s)) {
   renderer_->setOutputSize(s->w, s->h);
 }
 

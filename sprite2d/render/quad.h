@@ -1,16 +1,15 @@
 #pragma once
 // Drawing one textured rectangle the way sprites need it: placed by its
 // pivot, mirrored about the pivot by negative scales, turned about it,
-// tinted, and optionally tiled and scrolled. Unturned quads go through a
-// plain copy at whole pixels (the software renderer's fast path); only
-// turned ones pay for rotation.
+// tinted, and optionally tiled and scrolled. Unturned quads go to the
+// backend as plain copies (at whole pixels where it snaps); only turned ones
+// pay for rotation.
 #include <SDL.h>
 
 #include <vector>
 
 #include "engine/math.h"
-#include "sprite2d/render/blend_fill.h"
-#include "sprite2d/render/scaled_copies.h"
+#include "sprite2d/render/backend.h"
 
 namespace s2d {
 
@@ -29,32 +28,18 @@ struct Quad {
   eng::Vec2 offset;        ///< texture offset in repeats (scrolling)
 };
 
-/// Output pixels that the drawing at `order` paints with opaque pixels:
-/// nothing drawn before it shows there.
-struct Cover {
-  SDL_Rect rect;
-  int order;
-};
-
+/// Turns a frame's quads and fills into pieces for a backend: places them,
+/// tiles them, leaves out what lies outside the clip, and, when the backend
+/// records the frame, notes every piece first and draws them after.
 struct Painter {
   Painter() = default;
-  Painter(SDL_Renderer* renderer, SDL_Rect area, bool snapping) { start(renderer, area, snapping); }
+  Painter(Backend& backend, SDL_Rect area) { start(backend, area); }
   /// A new frame: everything as constructed, but what recording keeps its room.
-  void start(SDL_Renderer* renderer, SDL_Rect area, bool snapping);
+  void start(Backend& backend, SDL_Rect area);
 
-  SDL_Renderer* sdl = nullptr;
-  SDL_Rect clip{};   ///< output area that is drawn; quads wholly outside are skipped
-  bool snap = true;  ///< whole-pixel placement (software renderer)
-  ScaledCopies* copies = nullptr;  ///< software renderer: unturned scaled quads are drawn from kept copies
-  /// Software renderer: the surface it draws into, where translucent fills
-  /// are blended directly (with `blends`) instead of through SDL.
-  SDL_Surface* surface = nullptr;
-  BlendFill* blends = nullptr;
-  /// Software renderer: where opaque drawings land (noted while recording);
-  /// what a later drawing covers is left out, wholly or cut around the cover
-  /// where the copy is pixel for pixel. `order` is the drawing's place in the frame.
-  std::vector<Cover>* covers = nullptr;
-  int order = 0;
+  Backend* out = nullptr;
+  SDL_Rect clip{};  ///< output area that is drawn; quads wholly outside are skipped
+  int order = 0;    ///< the drawing's place in the frame
   int drawn = 0, turned = 0, culled = 0, hidden = 0;
 
   void draw(const Quad& q);
@@ -65,11 +50,6 @@ struct Painter {
   /// they were asked; `replay` then draws it all, in the same order.
   void record() { recording_ = true; }
   void replay();
-
-  /// What of `r` no later cover hides, into `out` (at most kMostPieces);
-  /// -1 when it would take more pieces than that.
-  static constexpr int kMostPieces = 8;
-  int visiblePieces(const SDL_Rect& r, SDL_Rect* out) const;
 
  private:
   struct Recorded {
@@ -85,13 +65,7 @@ struct Painter {
   void drawNow(Quad q);
   void fillNow(float x, float y, float w, float h, eng::Color color);
   void piece(const Quad& q, SDL_Rect src, float dx, float dy, float dw, float dh, bool whole);
-  void noteCover(const Quad& q, const SDL_Rect& src, const SDL_Rect& out);
-  /// A copy pixel for pixel (out the size of src), cut around later covers.
-  void copyVisible(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& out);
 };
-
-/// A colour channel of 0..1 as a byte, clamped.
-Uint8 colourByte(float v);
 
 /// Folds a pair of mirrors and a half turn into each other so that as many
 /// quads as possible need no rotation: returns the angle left to turn.

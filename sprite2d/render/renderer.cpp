@@ -18,13 +18,14 @@ namespace {
 constexpr float kLargeOutput = 1.25f;  // above this many output pixels per logical pixel, use the 2x art
 }
 
-Renderer::Renderer(SDL_Renderer* sdl, bool software, SDL_Surface* surface)
-    : sdl_(sdl),
-      software_(software),
-      surface_(surface),
-      atlases_(sdl, eng::cookedDir() / "art", software),
-      texts_(sdl, software, eng::cookedDir() / "texts.bin"),
-      textures_(sdl, software) {
+Renderer::Renderer(SDL_Renderer* sdl, SDL_Surface* surface) : Renderer(Backend::open(sdl, surface)) {}
+
+Renderer::Renderer(std::unique_ptr<Backend> backend)
+    : backend_(std::move(backend)),
+      sdl_(backend_->sdl()),
+      atlases_(*backend_, eng::cookedDir() / "art"),
+      texts_(*backend_, eng::cookedDir() / "texts.bin"),
+      textures_(*backend_) {
   setOutputSize(960, 640);
   atlases_.preload(scale_);  // a window of the logical size draws at 1x
 }
@@ -129,29 +130,10 @@ const SheetFrame* Renderer::sheetFrame(const std::string& collection, const std:
   return f;
 }
 
-SDL_Surface* Renderer::directSurface() const {
-  if (!software_) return nullptr;
-  SDL_Surface* s = surface_;
-  if (!s)
-    if (SDL_Window* window = SDL_RenderGetWindow(sdl_)) s = SDL_GetWindowSurface(window);
-  // Only while SDL draws into it pixel for pixel: its own target, unscaled, unmoved.
-  if (!s || s->w != width_ || s->h != height_ || SDL_GetRenderTarget(sdl_)) return nullptr;
-  float sx = 0, sy = 0;
-  SDL_RenderGetScale(sdl_, &sx, &sy);
-  SDL_Rect viewport;
-  SDL_RenderGetViewport(sdl_, &viewport);
-  if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return nullptr;
-  return s;
-}
-
 void Renderer::draw(eng::Engine& engine) {
   engine_ = &engine;
-  painter_.start(sdl_, SDL_Rect{0, 0, width_, height_}, software_);
-  if (software_) {
-    painter_.copies = &copies_;
-    painter_.surface = directSurface();
-    painter_.blends = &blends_;
-  }
+  backend_->beginFrame(width_, height_);
+  painter_.start(*backend_, SDL_Rect{0, 0, width_, height_});
   SDL_Rect view = box_.viewport();
   bool letterboxed = view.x > 0 || view.y > 0 || view.w < width_ || view.h < height_;
 
@@ -166,25 +148,11 @@ void Renderer::draw(eng::Engine& engine) {
   loadWhatIsNeeded(world, ui, camera);
 
   painter_.clip = view;
-  // The background covers the whole view: only bars around it need clearing
-  // (and a GPU's buffer, which holds nothing after a present).
-  const auto prepareTarget = [&] {
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    if (!software_ || letterboxed) SDL_RenderClear(sdl_);
-    if (letterboxed) SDL_RenderSetClipRect(sdl_, &view);
-  };
-  // Without a GPU every pixel costs: the frame is recorded first, noting
-  // where opaque drawings land (the sky, a panel's card), then drawn leaving
-  // out what they paint over.
-  const bool covering = software_ && leaveOut_;
-  if (covering) {
-    covers_.clear();
-    painter_.covers = &covers_;
-    painter_.record();
-  } else {
-    prepareTarget();
-  }
+  // A backend that records the frame first notes where opaque drawings land
+  // (the sky, a panel's card), then draws it leaving out what they paint over.
+  const bool recording = backend_->recordsFrame();
+  if (recording) painter_.record();
+  else backend_->prepareTarget(view, letterboxed);
   eng::Color background = camera ? camera->background : eng::Color{0, 0, 0, 1};
   background.a = 1;
   painter_.fill(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
@@ -207,15 +175,15 @@ void Renderer::draw(eng::Engine& engine) {
     ++painter_.order;
     drawUi(p);
   }
-  if (covering) {
-    prepareTarget();
+  if (recording) {
+    backend_->prepareTarget(view, letterboxed);
     painter_.replay();
   }
 
   if (letterboxed) SDL_RenderSetClipRect(sdl_, nullptr);
   texts_.endFrame();
   textures_.prune();
-  copies_.endFrame();
+  backend_->endFrame();
   engine_ = nullptr;
 }
 

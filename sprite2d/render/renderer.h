@@ -7,10 +7,12 @@
 // times the logical screen) frame by frame and kept across scenes.
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sprite2d/render/atlas_cache.h"
+#include "sprite2d/render/backend.h"
 #include "sprite2d/render/draw_list.h"
 #include "sprite2d/render/letterbox.h"
 #include "sprite2d/render/quad.h"
@@ -34,9 +36,11 @@ class TextMesh;
 
 class Renderer {
  public:
-  /// `software`: the software renderer (nearest filtering, whole-pixel placement).
-  /// `surface`: what a software renderer that is not a window's draws into.
-  Renderer(SDL_Renderer* sdl, bool software, SDL_Surface* surface = nullptr);
+  /// Draws through the backend that suits `sdl` (backend.h). `surface`: what
+  /// a software renderer that is not a window's draws into.
+  explicit Renderer(SDL_Renderer* sdl, SDL_Surface* surface = nullptr);
+  /// Draws through this backend.
+  explicit Renderer(std::unique_ptr<Backend> backend);
 
   /// The output's size in pixels.
   void setOutputSize(int width, int height);
@@ -52,13 +56,15 @@ class Renderer {
   };
   /// What the last frame drew (for benchmarks and tests).
   Counts lastCounts() const { return {painter_.drawn, painter_.turned, painter_.culled, painter_.hidden}; }
-  /// Software renderer: whether what a later opaque drawing covers is left
-  /// out (on; off draws everything, for comparing).
-  void leaveOutCovered(bool on) { leaveOut_ = on; }
+  /// Whether what a later opaque drawing covers is left out, where the
+  /// backend can (on; off draws everything, for comparing).
+  void leaveOutCovered(bool on) { backend_->leaveOutCovered(on); }
   /// Art frames with textures so far.
   size_t framesLoaded() const { return atlases_.loadedCount(); }
   /// Scaled copies made so far.
-  int copiesMade() const { return copies_.made(); }
+  int copiesMade() const { return backend_->copiesMade(); }
+  /// The backend's name: "software" or "gpu".
+  const char* backendName() const { return backend_->name(); }
   /// The texts drawn lately and how many were rendered live, not cooked.
   const TextCache& texts() const { return texts_; }
 
@@ -79,8 +85,6 @@ class Renderer {
   /// A UI element's colour as drawn (a held button is darker).
   static eng::Color uiColor(const eng::ui::Placed& element);
   AtlasCache::Report atlasReport();
-  /// The software renderer's surface when this frame may blend into it directly.
-  SDL_Surface* directSurface() const;
   /// A frame to draw, or nullptr with the reason reported once.
   const SheetFrame* sheetFrame(const std::string& collection, const std::string& name, const char* who,
                                const std::string& objectName);
@@ -90,20 +94,15 @@ class Renderer {
   void drawParticles(const eng::ParticleSystem& system, const eng::Camera& camera);
   void drawUi(const eng::ui::Placed& element);
 
+  std::unique_ptr<Backend> backend_;
   SDL_Renderer* sdl_;
-  bool software_;
-  SDL_Surface* surface_;
   int width_ = 960, height_ = 640;
   Letterbox box_;
   int scale_ = 1;
   AtlasCache atlases_;
   TextCache texts_;
   TextureCache textures_;
-  ScaledCopies copies_;
-  BlendFill blends_;
   Painter painter_;
-  std::vector<Cover> covers_;  // this frame's, kept for its capacity
-  bool leaveOut_ = true;
   eng::Engine* engine_ = nullptr;  // during draw()
 };
 

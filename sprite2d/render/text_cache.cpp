@@ -1,5 +1,7 @@
 #include "sprite2d/render/text_cache.h"
 
+#include "sprite2d/render/backend.h"
+
 #include <cstring>
 #include <vector>
 
@@ -13,8 +15,8 @@ constexpr uint64_t kKeepFrames = 120;  // about two seconds at 60 fps
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, bool nearest, std::filesystem::path cooked, Library library)
-    : renderer_(renderer), nearest_(nearest), cookedFile_(std::move(cooked)), library_(library) {}
+TextCache::TextCache(const Backend& backend, std::filesystem::path cooked, Library library)
+    : backend_(backend), cookedFile_(std::move(cooked)), library_(library) {}
 
 TextCache::~TextCache() {
   if (lookup_.valid()) lookup_.wait();
@@ -88,8 +90,8 @@ bool TextCache::isCooked(const std::string& text, int px, eng::Color fill, eng::
 SDL_Texture* TextCache::unpack(const textfile::Text& text, const Report& report) {
   const int w = static_cast<int>(text.width), h = static_cast<int>(text.height);
   // Unpacked straight into the texture's own pixels where its rows are packed
-  // (the software renderer's always are): no scratch copy to fault in and free.
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  // (plain memory's always are): no scratch copy to fault in and free.
+  SDL_Texture* t = backend_.makeTexture(w, h, true);
   void* target = nullptr;
   int pitch = 0;
   if (!t || SDL_LockTexture(t, nullptr, &target, &pitch) != 0) {
@@ -129,7 +131,7 @@ SDL_Texture* TextCache::render(const std::string& text, const TextStyle& style, 
   if (!error.empty()) report("Text: " + error);
   if (!surface) return nullptr;
   ++renderedLive_;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(backend_.sdl(), surface);
   *w = surface->w, *h = surface->h;
   SDL_FreeSurface(surface);
   if (!t) report(std::string("Text: can't make a texture: ") + SDL_GetError());
@@ -152,8 +154,7 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, eng::Col
   }
   if (!e.texture) e.texture = render(text, style, &e.width, &e.height, report);
   if (!e.texture) return nullptr;
-  SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(e.texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  backend_.adopt(e.texture);
   return &entries_.emplace(std::move(key), e).first->second;
 }
 

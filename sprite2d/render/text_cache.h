@@ -19,6 +19,8 @@
 
 namespace s2d {
 
+class Backend;
+
 class TextCache {
  public:
   using Report = std::function<void(const std::string&)>;
@@ -26,7 +28,7 @@ class TextCache {
 
   /// `cooked`: the cooked texts file (none: every text is live). `library`
   /// opens SDL2_ttf (tests pass one that fails).
-  TextCache(SDL_Renderer* renderer, bool nearest, std::filesystem::path cooked = {}, Library library = ttfLibrary);
+  explicit TextCache(const Backend& backend, std::filesystem::path cooked = {}, Library library = ttfLibrary);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -63,8 +65,7 @@ class TextCache {
   SDL_Texture* unpack(const textfile::Text& text, const Report& report);
   SDL_Texture* render(const std::string& text, const TextStyle& style, int* w, int* h, const Report& report);
 
-  SDL_Renderer* renderer_;
-  bool nearest_;
+  const Backend& backend_;
   std::filesystem::path cookedFile_;
   Library library_;
   std::future<Lookup> lookup_;

@@ -1,5 +1,7 @@
 #include "sprite2d/render/texture_cache.h"
 
+#include "sprite2d/render/backend.h"
+
 #include "engine/ui/texture.h"
 
 namespace s2d {
@@ -17,11 +19,8 @@ SDL_Texture* TextureCache::get(const std::shared_ptr<eng::Texture>& texture) {
     u = Upload{texture, nullptr, 0};
   }
   if (!u.texture) {
-    u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texture->width(),
-                                  texture->height());
+    u.texture = backend_.makeTexture(texture->width(), texture->height(), false);
     if (!u.texture) return nullptr;
-    SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(u.texture, nearest_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   }
   if (u.revision != texture->revision()) {
     SDL_Surface* s = texture->surface();

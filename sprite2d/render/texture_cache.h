@@ -13,9 +13,11 @@ class Texture;
 
 namespace s2d {
 
+class Backend;
+
 class TextureCache {
  public:
-  TextureCache(SDL_Renderer* renderer, bool nearest) : renderer_(renderer), nearest_(nearest) {}
+  explicit TextureCache(const Backend& backend) : backend_(backend) {}
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -31,8 +33,7 @@ class TextureCache {
     SDL_Texture* texture = nullptr;
     uint64_t revision = 0;
   };
-  SDL_Renderer* renderer_;
-  bool nearest_;
+  const Backend& backend_;
   std::map<const eng::Texture*, Upload> uploads_;
 };
 

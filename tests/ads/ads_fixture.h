@@ -46,13 +46,17 @@ class AdsTest : public ::testing::Test {
     server.stop();
   }
 
+  /// The clock the next boot's engine reads UTC from (none: the system's).
+  std::function<std::unique_ptr<eng::WallClock>(eng::Engine&)> wallClock;
+
   /// An engine pointed at `url` (default: the test's server); no scene yet.
   eng::Engine& boot(const std::string& url = "", double timeout = 5) {
     eng::EngineConfig config;
     config.sceneDirs = eng::sceneDirs();
+    config.http = eng::makeCurlHttpClient;
+    config.wallClock = wallClock;
     engine = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(engine->registry());
-    engine->setHttpClient(eng::makeCurlHttpClient(*engine));
     sdk = &adsdk::useNetworkSdk(*engine, {.baseUrl = url.empty() ? server.url() : url, .timeoutSeconds = timeout});
     return *engine;
   }

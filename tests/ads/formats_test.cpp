@@ -120,10 +120,14 @@ class AppOpenAge : public FormatsTest, public ::testing::WithParamInterface<Hold
 
 TEST_P(AppOpenAge, ShownUnderFourHoursNotAtFourAndNotTwiceWhileOnScreen) {
   const Holder& h = GetParam();
+  eng::ManualClock* clock = nullptr;
+  wallClock = [&clock](eng::Engine&) {
+    auto made = std::make_unique<eng::ManualClock>(eng::UtcTime{} + 1000h);
+    clock = made.get();
+    return made;
+  };
   boot();
-  auto clock = std::make_unique<eng::ManualClock>(eng::UtcTime{} + 1000h);
   eng::ManualClock& now = *clock;
-  engine->setWallClock(std::move(clock));
   managerWith("appOpenAdUsed", {{"appOpenAdUsed", false}});
   ASSERT_TRUE(until([&] { return manager().initialized(); }));
   h.load(*engine);

@@ -21,17 +21,16 @@ struct ProcessResult {
   int signal = 0;          ///< the signal that ended it, if one did
   std::string out, err;
   double cpuSeconds = 0;  ///< user and system time of the run
-  long peakRssKb = 0;     ///< the run's largest resident set
 };
 
 /// Environment changes for the child: a value sets, nullopt removes.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-/// Starts `dolphin` with its output going to these files; returns its pid.
+/// Starts `dolphin` (or another copy of it) with its output going to these files; returns its pid.
 /// `fileSizeLimit`: the child's RLIMIT_FSIZE (its output files are held to it too).
 inline pid_t startDolphin(const std::vector<std::string>& args, const std::filesystem::path& outFile,
                           const std::filesystem::path& errFile, const EnvChanges& env = {},
-                          rlim_t fileSizeLimit = RLIM_INFINITY) {
+                          const std::string& program = DOLPHIN_BINARY, rlim_t fileSizeLimit = RLIM_INFINITY) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -46,26 +45,26 @@ inline pid_t startDolphin(const std::vector<std::string>& args, const std::files
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
     }
-    std::vector<char*> argv{const_cast<char*>(DOLPHIN_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(DOLPHIN_BINARY, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;
 }
 
 inline ProcessResult runDolphin(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                                const EnvChanges& env = {}, rlim_t fileSizeLimit = RLIM_INFINITY) {
+                                const EnvChanges& env = {}, const std::string& program = DOLPHIN_BINARY,
+                                rlim_t fileSizeLimit = RLIM_INFINITY) {
   std::filesystem::path outFile = workDir / "stdout.txt", errFile = workDir / "stderr.txt";
-  pid_t pid = startDolphin(args, outFile, errFile, env, fileSizeLimit);
+  pid_t pid = startDolphin(args, outFile, errFile, env, program, fileSizeLimit);
   int raw = 0;
   rusage usage{};
   wait4(pid, &raw, 0, &usage);
   ProcessResult r;
   r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  r.peakRssKb = usage.ru_maxrss;
   if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
   auto slurp = [](const std::filesystem::path& p) {

@@ -24,11 +24,14 @@ double secondsFor(eng::Engine& engine, app::FrontEnd& fe, int frames) {
 }
 
 TEST(HeadlessPacing, KeepsToSixtyFramesASecondOnlyWhileARequestIsOut) {
-  eng::Engine engine;
-  auto fe = app::makeHeadlessFrontEnd(engine);
-  auto client = std::make_unique<OpenRequests>();
-  OpenRequests& requests = *client;
-  engine.setHttpClient(std::move(client));
+  OpenRequests* open = nullptr;
+  eng::Engine engine(eng::EngineConfig{.http = [&open](eng::Engine&) {
+    auto client = std::make_unique<OpenRequests>();
+    open = client.get();
+    return client;
+  }});
+  OpenRequests& requests = *open;
+  auto fe = app::makeHeadlessFrontEnd();
 
   requests.open = 1;
   fe->pumpEvents(engine);  // the pace starts from here

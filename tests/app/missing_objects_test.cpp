@@ -13,6 +13,7 @@
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "tests/engine/temp_dir.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -177,7 +177,7 @@ TEST(FileSizeLimit, FailsTheSaveAndTheScreenshotLikeAFullDiskAndLeavesNoTemporar
   save(data, many);
   dir.write("run.txt", "frames 5\nscreenshot " + (dir.path() / "shot.png").string() + "\n");
   ProcessResult r = runDolphin({"--headless", "--offline", "--data", data.string(), "--script", (dir.path() / "run.txt").string()},
-                               dir.path(), {}, 2048);
+                               dir.path(), {}, DOLPHIN_BINARY, 2048);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 2) << r.err;  // the screenshot's failure is the script's error, with its line
   EXPECT_NE(r.out.find("Couldn't save progress: can't write " + (data / "prefs.json").string() + ": File too large"),

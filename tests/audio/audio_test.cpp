@@ -15,6 +15,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/engine.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

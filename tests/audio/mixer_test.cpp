@@ -129,3 +129,41 @@ TEST_F(Mixer, ALongClipIsMappedOrReadAsideAndPlaysOnceItIsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Mixer, UnmutingSlidesInOverAFewMillisecondsInsteadOfStepping) {
+  // A steady level: any jump in what is heard comes from the volume change alone.
+  constexpr int16_t kLevel = 8000;
+  {
+    std::vector<int16_t> samples(2 * 44100, kLevel);
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream o(dir / "level.wav", std::ios::binary);
+    o.write("RIFF", 4), u32(o, 36 + bytes), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1), u16(o, 2);
+    u32(o, 44100), u32(o, 44100 * 4), u16(o, 4), u16(o, 16), o.write("data", 4), u32(o, bytes);
+    o.write(reinterpret_cast<const char*>(samples.data()), bytes);
+  }
+  std::string error;
+  auto device = eng::MixerDevice::open(&error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_TRUE(device->load("level", dir / "level.wav", &error)) << error;
+  const int channel = device->play("level", 100, 0.0f, true, &error);  // muted, as with the sound switch off
+  ASSERT_GE(channel, 0) << error;
+  heard(8192);
+  device->setVolume(channel, 1.0f);
+  std::vector<int16_t> got = heard(4 * 44100);  // two seconds: the change lands well inside
+  size_t start = 0;
+  while (start < got.size() && got[start] == 0) ++start;
+  ASSERT_LT(start + 2 * 441, got.size()) << "the unmuted sound never came";
+  int biggestStep = 0;
+  // From the last silent frame on: the step into the sound counts too.
+  start &= ~size_t{1};
+  ASSERT_GE(start, 2u);
+  for (size_t i = start - 2; i + 2 < got.size(); i += 2) biggestStep = std::max(biggestStep, std::abs(got[i + 2] - got[i]));
+  EXPECT_LT(biggestStep, 100) << "a step this big is heard as a click";
+  EXPECT_EQ(got[start + 2 * 441], kLevel) << "full level within 10 ms";
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "sprite2d/sprite.h"
 #include "tween/tween.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

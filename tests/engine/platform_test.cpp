@@ -14,7 +14,11 @@ struct RecordingPlatform : eng::Platform {
   std::vector<std::string> opened;
   int quits = 0;
   bool reachable = true;
-  void openUrl(std::string_view url) override { opened.emplace_back(url); }
+  bool opens = true;
+  bool openUrl(std::string_view url) override {
+    if (opens) opened.emplace_back(url);
+    return opens;
+  }
   void quit() override { ++quits; }
   bool networkReachable() const override { return reachable; }
   std::unique_ptr<eng::AudioDevice> openAudio(std::string* error) override {
@@ -35,10 +39,9 @@ struct OpenGate : eng::GrownUpGate {
 };
 
 TEST(Platform, LinksAndQuitReachTheFrontEndsPlatform) {
-  eng::Engine engine;
   RecordingPlatform platform;
+  eng::Engine engine(eng::EngineConfig{.sharedPlatform = &platform});
   OpenGate gate;
-  engine.setPlatform(&platform);
   engine.setGrownUpGate(&gate);
   engine.leaveGame("https://example.org/app");
   engine.leaveGame("intent://example.org/app");
@@ -54,35 +57,37 @@ TEST(Platform, ReachableOnlyWhenTheDeviceIsAndTheSwitchIsOn) {
     bool device, switchOn, reachable;
   } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
   for (const Case& c : cases) {
-    eng::Engine engine;
     RecordingPlatform platform;
     platform.reachable = c.device;
-    engine.setPlatform(&platform);
+    eng::Engine engine(eng::EngineConfig{.sharedPlatform = &platform});
     engine.setNetworkReachable(c.switchOn);
     EXPECT_EQ(engine.networkReachable(), c.reachable) << c.device << c.switchOn;
   }
 }
 
 TEST(Platform, NoSoundDeviceIsLoggedAndTheGamePlaysSilently) {
-  eng::Engine engine(eng::EngineConfig{.headless = false});
   RecordingPlatform platform;
-  engine.setPlatform(&platform);
+  eng::Engine engine(eng::EngineConfig{.headless = false, .sharedPlatform = &platform});
   EXPECT_FALSE(engine.system<eng::AudioSystem>().hasDevice());
   EXPECT_TRUE(engine.log().contains("Audio: no sound device (no card in this test), the game plays silently"));
 }
 
-TEST(WallClock, TestsSetItAndAFrameClockMovesWithFrames) {
-  eng::Engine engine;
+TEST(WallClock, TestsGiveItAndAFrameClockMovesWithFrames) {
   const eng::UtcTime start = eng::UtcTime{} + 1'700'000'000s;
-  auto manual = std::make_unique<eng::ManualClock>(start);
-  auto* hand = manual.get();
-  engine.setWallClock(std::move(manual));
+  eng::ManualClock* hand = nullptr;
+  eng::Engine manual(eng::EngineConfig{.wallClock = [&](eng::Engine&) {
+    auto made = std::make_unique<eng::ManualClock>(start);
+    hand = made.get();
+    return made;
+  }});
   hand->advance(1h);
-  EXPECT_EQ(engine.utcNow(), start + 1h);
+  EXPECT_EQ(manual.utcNow(), start + 1h);
 
-  engine.setWallClock(std::make_unique<eng::FrameClock>(start, [&engine] { return engine.time().unscaledTime; }));
-  for (int i = 0; i < 120; ++i) engine.step(1.0 / 60);
-  EXPECT_NEAR(std::chrono::duration<double>(engine.utcNow() - start).count(), 2.0, 1e-6);
+  eng::Engine framed(eng::EngineConfig{.wallClock = [start](eng::Engine& e) {
+    return std::make_unique<eng::FrameClock>(start, [&e] { return e.time().unscaledTime; });
+  }});
+  for (int i = 0; i < 120; ++i) framed.step(1.0 / 60);
+  EXPECT_NEAR(std::chrono::duration<double>(framed.utcNow() - start).count(), 2.0, 1e-6);
 }
 
 }  // namespace

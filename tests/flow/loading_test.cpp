@@ -1,6 +1,7 @@
 #include "flow/loading.h"
 #include "engine/ui/graphics.h"
 #include "flow_fixture.h"
+#include <nlohmann/json.hpp>
 
 namespace flowtest {
 

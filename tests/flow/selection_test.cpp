@@ -2,6 +2,7 @@
 #include "engine/camera.h"
 #include "flow_fixture.h"
 #include "tween/tween.h"
+#include <nlohmann/json.hpp>
 
 namespace flowtest {
 

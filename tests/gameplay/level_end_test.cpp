@@ -2,6 +2,7 @@
 #include "gameplay/action_event.h"
 #include "level_fixture.h"
 #include "tween/tween.h"
+#include <nlohmann/json.hpp>
 
 namespace gametest {
 

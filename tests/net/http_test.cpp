@@ -96,9 +96,7 @@ class LoopbackServer {
 
 class HttpTest : public ::testing::Test {
  protected:
-  explicit HttpTest(bool offline = false) : engine(eng::EngineConfig{.offline = offline}) {
-    engine.setHttpClient(eng::makeCurlHttpClient(engine));
-  }
+  explicit HttpTest(bool offline = false) : engine(eng::EngineConfig{.offline = offline, .http = eng::makeCurlHttpClient}) {}
 
   uint64_t get(const std::string& url, size_t maxBytes = 1 << 20, double timeout = 5) {
     return engine.http().get({.url = url, .timeoutSeconds = timeout, .maxBytes = maxBytes}, [this, url](const eng::HttpResponse& r) {

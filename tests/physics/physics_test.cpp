@@ -12,6 +12,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -122,13 +122,11 @@ class PromoTest : public ::testing::Test {
     scenes.write("Promo_Away.json", kAwayScene);
     eng::EngineConfig config;
     config.sceneDirs = {scenes.path()};
+    config.http = recordingHttp();
     engine = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(engine->registry());
     engine->setBuildList({"Promo_First", "Promo_Away"});
     engine->setNetworkReachable(reachable);
-    auto recording = std::make_unique<RecordingHttp>(*engine, eng::makeCurlHttpClient(*engine));
-    sent = recording->sent();
-    engine->setHttpClient(std::move(recording));
     engine->loadSceneNow("Promo_First");
   }
 
@@ -137,17 +135,24 @@ class PromoTest : public ::testing::Test {
     eng::EngineConfig config;
     config.sceneDirs = eng::sceneDirs();
     config.feedUrl = server.url("/feed");
+    config.http = recordingHttp();
     engine = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(engine->registry());
     int count = 0;
     const char* const* names = app::buildScenes(&count);
     engine->setBuildList(std::vector<std::string>(names, names + count));
-    auto recording = std::make_unique<RecordingHttp>(*engine, eng::makeCurlHttpClient(*engine));
-    sent = recording->sent();
-    engine->setHttpClient(std::move(recording));
     // A returning player: the first-start panels have been answered.
     for (const char* key : {"PrivacyCheck", "onetimepolicy", "ConsentSet"}) engine->prefs().setInt(key, 1);
     engine->loadSceneNow("Main_Menu");
+  }
+
+  /// Real HTTP that keeps a list of what it sent in `sent`.
+  std::function<std::unique_ptr<eng::HttpClient>(eng::Engine&)> recordingHttp() {
+    return [this](eng::Engine& e) {
+      auto recording = std::make_unique<RecordingHttp>(e, eng::makeCurlHttpClient(e));
+      sent = recording->sent();
+      return recording;
+    };
   }
 
   void frames(int n) {

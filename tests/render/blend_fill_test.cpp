@@ -5,7 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "sprite2d/render/blend_fill.h"
+#include "sprite2d/render/software/blend_fill.h"
+#include "sprite2d/render/software/software_backend.h"
 #include "render_fixture.h"
 #include "sprite2d/render/quad.h"
 #include "sprite2d/render/renderer.h"
@@ -74,15 +75,16 @@ TEST(BlendFill, PainterBlendsOverWhatIsQueuedWithinItsClip) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   Surface before(SDL_PIXELFORMAT_ARGB8888, 120, 80, 3), bySdl(SDL_PIXELFORMAT_ARGB8888, 120, 80, 3),
       direct(SDL_PIXELFORMAT_ARGB8888, 120, 80, 3);
-  s2d::BlendFill fills;
   for (Surface* t : {&bySdl, &direct}) {
     SDL_Texture* tex = SDL_CreateTexture(t->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 30, 30);
     std::vector<Uint32> px(30 * 30, 0xff20c040u);
     SDL_UpdateTexture(tex, nullptr, px.data(), 30 * 4);
     SDL_Rect clip{10, 5, 100, 60};
     SDL_RenderSetClipRect(t->sdl, &clip);
-    s2d::Painter p{t->sdl, clip, true};
-    if (t == &direct) p.surface = t->s, p.blends = &fills;
+    s2d::SoftwareBackend out(t->sdl, t->s, {.scaledCopies = true, .directFills = t == &direct});
+    out.leaveOutCovered(false);
+    out.beginFrame(120, 80);
+    s2d::Painter p{out, clip};
     s2d::Quad q;
     q.texture = tex;
     q.source = {0, 0, 30, 30};
@@ -126,7 +128,7 @@ TEST_F(RenderTest, AWindowShowsTheSameShadedFrameAsTheScreenshot) {
   SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   ASSERT_NE(sdl, nullptr) << SDL_GetError();
   {
-    s2d::Renderer renderer(sdl, true);
+    s2d::Renderer renderer(sdl);
     renderer.draw(e());
     SDL_RenderFlush(sdl);
     SDL_Surface* shown = SDL_GetWindowSurface(window);

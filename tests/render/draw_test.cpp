@@ -14,6 +14,7 @@
 #include "sprite2d/render/renderer.h"
 #include "sprite2d/sprite.h"
 #include "tests/render/render_fixture.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(Renderer, ALargeOutputIsLetterboxedAndDrawnWithTheLargeArt) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1000, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
   {
-    s2d::Renderer r(sdl, true);
+    s2d::Renderer r(sdl);
     r.setOutputSize(1920, 1000);
     engine.find("Cam")->get<eng::Camera>()->background = {0, 0, 1, 1};
     r.draw(engine);
@@ -170,7 +171,7 @@ TEST(Renderer, BackdropTilesMeetAtEveryCameraPositionInAScaledWindow) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
   {
-    s2d::Renderer r(sdl, true);
+    s2d::Renderer r(sdl);
     r.setOutputSize(w, h);
     eng::GameObject& cam = *engine.find("StageCamera");
     cam.get<eng::Camera>()->background = {1, 0, 1, 1};
@@ -204,7 +205,7 @@ TEST(Renderer, LeavingOutWhatIsCoveredChangesNoPixelOfTheGamesScreens) {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
       SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
       {
-        s2d::Renderer r(sdl, true, s);
+        s2d::Renderer r(sdl, s);
         r.setOutputSize(w, h);
         auto frame = [&](bool leaveOut) {
           r.leaveOutCovered(leaveOut);
@@ -236,7 +237,7 @@ std::string screenshotOf(uint64_t seed, const fs::path& file) {
   eng::Engine engine(config);
   app::registerAllTypes(engine.registry());
   engine.loadSceneNow("Gallery");
-  auto fe = app::makeHeadlessFrontEnd(engine);
+  auto fe = app::makeHeadlessFrontEnd();
   for (int i = 0; i < 30; ++i) {
     if (i == 5) engine.input().press({300, 200});
     if (i == 6) engine.input().move({320, 210});

@@ -7,6 +7,7 @@
 #include "engine/particles/particle_preset.h"
 #include "engine/particles/particle_system.h"
 #include "tests/render/render_fixture.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "app/types.h"
 #include "engine/engine.h"
 #include "sprite2d/render/offscreen.h"
+#include <nlohmann/json.hpp>
 
 namespace render_test {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "sprite2d/render/quad.h"
-#include "sprite2d/render/scaled_copies.h"
+#include "sprite2d/render/software/scaled_copies.h"
+#include "sprite2d/render/software/software_backend.h"
 
 namespace {
 
@@ -37,12 +38,16 @@ SDL_Texture* gradient(SDL_Renderer* sdl) {
 
 // Draws a piece twice over a grey ground, one frame per width of the first
 // (the second 60 pixels narrower), and returns the last picture.
-std::vector<Uint32> paint(Target& target, SDL_Texture* t, s2d::ScaledCopies* copies, const std::vector<int>& widths) {
+// `made`: the copies the software backend made at held sizes.
+std::vector<Uint32> paint(Target& target, SDL_Texture* t, bool copying, const std::vector<int>& widths,
+                          int* made = nullptr) {
+  s2d::SoftwareBackend out(target.sdl, nullptr, {.scaledCopies = copying, .directFills = true});
+  out.leaveOutCovered(false);
   for (int width : widths) {
     SDL_SetRenderDrawColor(target.sdl, 90, 90, 90, 255);
     SDL_RenderClear(target.sdl);
-    s2d::Painter p{target.sdl, SDL_Rect{0, 0, 200, 120}, true};
-    p.copies = copies;
+    out.beginFrame(200, 120);
+    s2d::Painter p{out, SDL_Rect{0, 0, 200, 120}};
     s2d::Quad q;
     q.texture = t;
     q.source = {0, 0, 40, 20};
@@ -54,8 +59,9 @@ std::vector<Uint32> paint(Target& target, SDL_Texture* t, s2d::ScaledCopies* cop
     q.at = {60, 40};
     q.width = static_cast<float>(width - 60), q.height = 44;
     p.draw(q);
-    if (copies) copies->endFrame();
+    out.endFrame();
   }
+  if (made) *made = out.copiesMade();
   return target.pixels();
 }
 
@@ -63,7 +69,7 @@ TEST(ScaledCopies, DrawTheSamePictureAsStretchingEachFrame) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   Target plain;
   SDL_Texture* a = gradient(plain.sdl);
-  std::vector<Uint32> want = paint(plain, a, nullptr, {130});
+  std::vector<Uint32> want = paint(plain, a, false, {130});
   EXPECT_NE(want[60 * 200 + 100], 0xff5a5a5au) << "the quad was drawn";
   const struct {
     std::vector<int> widths;
@@ -78,9 +84,9 @@ TEST(ScaledCopies, DrawTheSamePictureAsStretchingEachFrame) {
     SCOPED_TRACE(c.widths.size());
     Target kept;
     SDL_Texture* b = gradient(kept.sdl);
-    s2d::ScaledCopies copies;
-    std::vector<Uint32> got = paint(kept, b, &copies, c.widths);
-    EXPECT_EQ(copies.made(), c.made);
+    int made = -1;
+    std::vector<Uint32> got = paint(kept, b, true, c.widths, &made);
+    EXPECT_EQ(made, c.made);
     EXPECT_TRUE(got == want) << "not the picture SDL stretches";
     SDL_DestroyTexture(b);
   }

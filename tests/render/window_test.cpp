@@ -10,6 +10,7 @@
 #include "app/frontend.h"
 #include "app/types.h"
 #include "engine/engine.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -28,6 +29,7 @@ class WindowTest : public ::testing::Test {
     fs::remove_all(data);
     eng::EngineConfig config;
     config.dataDir = data;
+    app::windowServices(config);
     engine = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(engine->registry());
     engine->loadSceneFromJson(
@@ -157,6 +159,43 @@ TEST_F(WindowTest, PresentsFramesAndWritesScreenshotsAtTheLogicalSize) {
   auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
   EXPECT_EQ(be32(16), 960);
   EXPECT_EQ(be32(20), 640);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, F11TwiceGivesTheWindowBackExactlyAsItWas) {
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  auto settle = [&] {
+    for (int i = 0; i < 20; ++i) {
+      fe->pumpEvents(*engine);
+      fe->present(*engine);
+      SDL_Delay(10);
+    }
+  };
+  settle();
+  int w0 = 0, h0 = 0, x0 = 0, y0 = 0;
+  SDL_GetWindowSize(window, &w0, &h0);
+  SDL_GetWindowPosition(window, &x0, &y0);
+  key(SDLK_F11);
+  settle();
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  key(SDLK_F11);
+  settle();
+  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  int w = 0, h = 0, x = 0, y = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetRendererOutputSize(SDL_GetRenderer(window), &ow, &oh);
+  EXPECT_EQ(w, w0);
+  EXPECT_EQ(h, h0);
+  EXPECT_EQ(x, x0);
+  EXPECT_EQ(y, y0);
+  // What is drawn fills the window again, neither zoomed nor cut.
+  EXPECT_EQ(ow, w0);
+  EXPECT_EQ(oh, h0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "sprite2d/atlas.h"
 #include "sprite2d/frame_catalog.h"
+#include "sprite2d/render/backend.h"
 #include "sprite2d/render/atlas_cache.h"
 #include "tools/artcook/cook.h"
 
@@ -372,7 +373,8 @@ TEST_F(AtlasTest, ThePreloadedCacheAnswersAsOneOpeningOnDemand) {
     std::vector<std::string> told;
     auto report = [&](const std::string& collection, const std::string& line) { told.push_back(collection + ": " + line); };
     {
-      s2d::AtlasCache cache(sdl, out_, false);
+      auto backend = s2d::Backend::open(sdl);
+      s2d::AtlasCache cache(*backend, out_);
       if (preload) cache.preload(1);
       bool absent = false;
       const s2d::SheetFrame* bar = cache.frame("mini", "bar", 1, report, &absent);

@@ -10,6 +10,7 @@
 #include "engine/control.h"
 #include "engine/engine.h"
 #include "sprite2d/render/offscreen.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 

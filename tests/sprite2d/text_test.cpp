@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "sprite2d/render/cooked_texts.h"
 #include "sprite2d/render/font_file.h"
+#include "sprite2d/render/backend.h"
 #include "sprite2d/render/renderer.h"
 #include "sprite2d/render/text_cache.h"
 #include "tools/textcook/cook_texts.h"
@@ -54,15 +55,17 @@ class TextTest : public ::testing::Test {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1024, 256, 32, SDL_PIXELFORMAT_ARGB8888);
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
     ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+    backend_ = s2d::Backend::open(sdl_);
   }
   void TearDown() override {
+    backend_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (surface_) SDL_FreeSurface(surface_);
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   std::unique_ptr<s2d::TextCache> cache(const fs::path& cooked, s2d::TextCache::Library library = s2d::ttfLibrary) {
-    return std::make_unique<s2d::TextCache>(sdl_, true, cooked, library);
+    return std::make_unique<s2d::TextCache>(*backend_, cooked, library);
   }
   const s2d::TextCache::Entry* get(s2d::TextCache& c, const textcook::Request& r) {
     return c.get(r.text, r.px, r.fill, r.outline, [this](const std::string& l) { lines_.push_back(l); });
@@ -102,6 +105,7 @@ class TextTest : public ::testing::Test {
   fs::path dir_, cooked_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<s2d::Backend> backend_;
   std::vector<std::string> lines_;
 };
 
@@ -242,7 +246,7 @@ TEST(CookedScenes, FirstFramesOfTheMenuAndSelectionDrawNoLiveText) {
       SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
       ASSERT_NE(sdl, nullptr) << SDL_GetError();
       {
-        s2d::Renderer r(sdl, true);
+        s2d::Renderer r(sdl);
         r.setOutputSize(960 * scale, 640 * scale);
         r.draw(engine);
         EXPECT_GE(r.texts().size(), 2u);

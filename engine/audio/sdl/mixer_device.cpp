@@ -12,6 +12,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/audio/sdl/alsa_messages.h"
 #include "engine/audio/wav_info.h"
 #include "engine/files.h"
 
@@ -22,6 +23,31 @@ constexpr int kChannels = 32;        // plenty for overlapping splashes, pops an
 constexpr int kBufferFrames = 1024;  // about 23 ms at 44.1 kHz
 constexpr int kRate = 44100;
 constexpr uintmax_t kReadAhead = 256 * 1024;  // longer clips are read on a worker
+// A change of a playing voice's volume (the sound switch) slides over this
+// long: a jump mid-waveform is heard as a click.
+constexpr float kRampSeconds = 0.005f;
+constexpr float kRampStep = SDL_MIX_MAXVOLUME / (kRampSeconds * kRate);  // gain per frame
+
+// Mixes frames of 16-bit PCM into the stream while the gain slides towards
+// its target; returns the bytes done (whole frames, up to `bytes`).
+size_t mixRamp(Uint8* out, const Uint8* in, size_t bytes, int channels, float& gain, int target) {
+  const size_t frame = static_cast<size_t>(channels) * 2;
+  size_t done = 0;
+  while (done + frame <= bytes && gain != static_cast<float>(target)) {
+    gain = gain < static_cast<float>(target) ? std::min(gain + kRampStep, static_cast<float>(target))
+                                             : std::max(gain - kRampStep, static_cast<float>(target));
+    for (int c = 0; c < channels; ++c) {
+      int16_t s, d;
+      std::memcpy(&s, in + done + static_cast<size_t>(c) * 2, 2);
+      std::memcpy(&d, out + done + static_cast<size_t>(c) * 2, 2);
+      const int mixed = d + static_cast<int>(std::lround(s * gain / SDL_MIX_MAXVOLUME));
+      const auto clamped = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
+      std::memcpy(out + done + static_cast<size_t>(c) * 2, &clamped, 2);
+    }
+    done += frame;
+  }
+  return done;
+}
 
 // Holds the audio thread off the voices for the life of a scope.
 class Locked {
@@ -41,6 +67,13 @@ std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
     *error = SDL_GetError();
     return nullptr;
   }
+  // Declared before the device object, so it also hears what ALSA says while
+  // a failed device quits the subsystem.
+  AlsaMessages alsa;
+  const auto failed = [&] {
+    *error = SDL_GetError();
+    if (std::string said = alsa.last(); !said.empty()) *error += " (ALSA says: " + said + ")";
+  };
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -55,7 +88,7 @@ std::unique_ptr<MixerDevice> MixerDevice::open(std::string* error) {
   // No changes allowed: SDL converts to the hardware, and our PCM stays in one format.
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    *error = SDL_GetError();
+    failed();
     return nullptr;  // the device object's end quits the subsystem
   }
   made->device_ = device;
@@ -91,6 +124,13 @@ void MixerDevice::mix(void* self, Uint8* stream, int len) {
         }
       }
       const size_t n = std::min(want - filled, size - v.at);
+      if (v.gain != static_cast<float>(v.volume)) {
+        const size_t ramped = mixRamp(stream + filled, pcm + v.at, n, m.format_.channels, v.gain, v.volume);
+        if (ramped == 0) v.gain = static_cast<float>(v.volume);  // less than a frame left: nothing to slide over
+        filled += ramped;
+        v.at += ramped;
+        continue;
+      }
       SDL_MixAudioFormat(stream + filled, pcm + v.at, m.format_.format, static_cast<Uint32>(n), v.volume);
       filled += n;
       v.at += n;
@@ -228,6 +268,7 @@ int MixerDevice::play(const std::string& clip, int pitchCents, float volume, boo
   *free = Voice{sound, 0, true, false, loop, SDL_MIX_MAXVOLUME};
   const int channel = static_cast<int>(free - voices_.begin());
   free->volume = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
+  free->gain = static_cast<float>(free->volume);  // a clip starts from its own first sample: nothing to slide
   return channel;
 }
 

@@ -63,6 +63,7 @@ class MixerDevice final : public AudioDevice {
     size_t at = 0;                   // bytes played
     bool active = false, paused = false, loop = false;
     int volume = SDL_MIX_MAXVOLUME;
+    float gain = SDL_MIX_MAXVOLUME;  // the volume heard now: it slides to `volume` over a few ms
   };
   const Pitched* pitched(const std::string& clip, int pitchCents, std::string* error);
   struct Read {  // a clip read on a worker

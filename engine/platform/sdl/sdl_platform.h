@@ -10,7 +10,7 @@ class Log;
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(Log& log) : log_(log) {}
-  void openUrl(std::string_view url) override;
+  bool openUrl(std::string_view url) override;
   void quit() override;
   /// The desktop offers no reachability signal; the engine's switch still applies.
   bool networkReachable() const override { return true; }

@@ -7,11 +7,11 @@ namespace eng {
 
 class Log;
 
-class HeadlessPlatform final : public Platform {
+class NullPlatform final : public Platform {
  public:
   /// `sound`: open the real mixer (on SDL's dummy driver in tests) instead of the silent device.
-  explicit HeadlessPlatform(Log& log, bool sound = false) : log_(log), sound_(sound) {}
-  void openUrl(std::string_view url) override;
+  explicit NullPlatform(Log& log, bool sound = false) : log_(log), sound_(sound) {}
+  bool openUrl(std::string_view url) override;
   void quit() override {}
   bool networkReachable() const override { return true; }
   std::unique_ptr<AudioDevice> openAudio(std::string* error) override;

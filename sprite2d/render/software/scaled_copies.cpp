@@ -1,4 +1,4 @@
-#include "sprite2d/render/scaled_copies.h"
+#include "sprite2d/render/software/scaled_copies.h"
 
 #include <algorithm>
 #include <functional>

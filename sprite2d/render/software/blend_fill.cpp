@@ -1,4 +1,4 @@
-#include "sprite2d/render/blend_fill.h"
+#include "sprite2d/render/software/blend_fill.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

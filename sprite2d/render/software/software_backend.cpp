@@ -1,0 +1,178 @@
+#include "sprite2d/render/software/software_backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sprite2d/render/quad.h"
+
+namespace s2d {
+
+namespace {
+
+constexpr int kLeastCover = 32 * 32;  // pixels: smaller covers would only cut drawings into slivers
+
+// Turning is four times dearer with linear filtering, but a scaled copy is
+// both smoother and cheaper with it. A copy at its own size looks the same
+// either way.
+void chooseFilter(const Quad& q) {
+  SDL_ScaleMode want;
+  if (q.angle != 0)
+    want = SDL_ScaleModeNearest;
+  else if (std::lround(q.width) != q.source.w || std::lround(q.height) != q.source.h)
+    want = SDL_ScaleModeLinear;
+  else
+    return;
+  SDL_ScaleMode have;
+  SDL_GetTextureScaleMode(q.texture, &have);
+  if (have != want) SDL_SetTextureScaleMode(q.texture, want);
+}
+
+}  // namespace
+
+void SoftwareBackend::beginFrame(int width, int height) {
+  covers_.clear();
+  covering_ = leaveOut_;
+  direct_ = paths_.directFills ? directSurface(width, height) : nullptr;
+}
+
+SDL_Surface* SoftwareBackend::directSurface(int width, int height) const {
+  SDL_Surface* s = surface_;
+  if (!s)
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl_)) s = SDL_GetWindowSurface(window);
+  // Only while SDL draws into it pixel for pixel: its own target, unscaled, unmoved.
+  if (!s || s->w != width || s->h != height || SDL_GetRenderTarget(sdl_)) return nullptr;
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(sdl_, &sx, &sy);
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(sdl_, &viewport);
+  if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return nullptr;
+  return s;
+}
+
+void SoftwareBackend::prepare(const Quad& q) const {
+  applyLook(q.texture, q.color, q.opaque);
+  chooseFilter(q);
+}
+
+void SoftwareBackend::noteCopy(const Quad& q, const SDL_Rect& src, const SDL_Rect& out, const SDL_Rect& clip,
+                               int order) {
+  // Opaque only at full alpha; a tint keeps it so.
+  if (!covering_ || colourByte(q.color.a) != 255 || src.w <= 0 || src.h <= 0) return;
+  SDL_Rect core = q.opaque ? src : q.core, c;
+  if (core.w <= 0 || core.h <= 0 || !SDL_IntersectRect(&core, &src, &c)) return;
+  // Scaled, an edge pixel mixes with its neighbours outside the core: keep
+  // in from it by more than one source pixel's width.
+  const bool scaled = out.w != src.w || out.h != src.h;
+  const double sx = static_cast<double>(out.w) / src.w, sy = static_cast<double>(out.h) / src.h;
+  const int margin = scaled ? 1 + static_cast<int>(std::ceil(std::max(sx, sy))) : 0;
+  const int x0 = out.x + static_cast<int>(std::ceil((c.x - src.x) * sx)) + margin;
+  const int x1 = out.x + static_cast<int>(std::floor((c.x + c.w - src.x) * sx)) - margin;
+  const int y0 = out.y + static_cast<int>(std::ceil((c.y - src.y) * sy)) + margin;
+  const int y1 = out.y + static_cast<int>(std::floor((c.y + c.h - src.y) * sy)) - margin;
+  SDL_Rect cover{x0, y0, x1 - x0, y1 - y0}, seen;
+  if (cover.w <= 0 || cover.h <= 0 || !SDL_IntersectRect(&cover, &clip, &seen) || seen.w * seen.h < kLeastCover) return;
+  covers_.push_back({seen, order});
+}
+
+void SoftwareBackend::noteFill(const SDL_Rect& r, const SDL_Rect& clip, int order) {
+  SDL_Rect area;
+  if (covering_ && SDL_IntersectRect(&r, &clip, &area) && area.w * area.h >= kLeastCover)
+    covers_.push_back({area, order});
+}
+
+bool SoftwareBackend::hides(const SDL_Rect& box, int order) const {
+  SDL_Rect pieces[kMostPieces];
+  return covering_ && visiblePieces(box, order, pieces) == 0;
+}
+
+bool SoftwareBackend::copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, int order) {
+  const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+  const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};  // whole pixels
+  if (paths_.scaledCopies && (w != src.w || h != src.h)) {
+    if (ScaledCopies::Stretched copy = copies_.get(sdl_, q.texture, src, w, h); copy.texture) {
+      applyLook(copy.texture, q.color, q.opaque);
+      if (covering_) return copyVisible(copy.texture, copy.source, out, order);
+      SDL_RenderCopyF(sdl_, copy.texture, &copy.source, &dst);
+      return true;
+    }
+  }
+  if (covering_) return copyVisible(q.texture, src, out, order);
+  SDL_RenderCopyF(sdl_, q.texture, &src, &dst);
+  return true;
+}
+
+bool SoftwareBackend::fill(const SDL_FRect& r, SDL_Color colour, bool blend, const SDL_Rect& clip, int order) {
+  const SDL_Rect whole{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+  SDL_Rect pieces[kMostPieces], area;
+  int count = -1;  // pieces to fill; -1: the whole of r
+  if (covering_) {
+    count = visiblePieces(whole, order, pieces);
+    if (count == 0) return false;
+  }
+  if (blend && direct_) {
+    if (count < 0) pieces[0] = whole;
+    SDL_RenderFlush(sdl_);  // what is queued lies below
+    bool blended = true;
+    for (int i = 0; i < std::max(count, 1) && blended; ++i)
+      if (SDL_IntersectRect(&pieces[i], &clip, &area)) blended = blends_.fill(direct_, area, colour);
+    if (blended) return true;
+    count = -1;  // a format the direct fill can't match draws nothing: SDL fills it all
+  }
+  SDL_SetRenderDrawBlendMode(sdl_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl_, colour.r, colour.g, colour.b, colour.a);
+  if (count < 0) {
+    SDL_RenderFillRectF(sdl_, &r);
+    return true;
+  }
+  for (int i = 0; i < count; ++i) SDL_RenderFillRect(sdl_, &pieces[i]);
+  return true;
+}
+
+int SoftwareBackend::visiblePieces(const SDL_Rect& r, int order, SDL_Rect* out) const {
+  int n = 1;
+  out[0] = r;
+  for (const Cover& c : covers_) {
+    if (c.order <= order) continue;
+    SDL_Rect next[kMostPieces];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const SDL_Rect p = out[i];
+      SDL_Rect x;
+      if (!SDL_IntersectRect(&p, &c.rect, &x)) {
+        if (m == kMostPieces) return -1;
+        next[m++] = p;
+        continue;
+      }
+      // What is left of p around x: the rows above and below, then the sides.
+      SDL_Rect parts[4];
+      int k = 0;
+      if (x.y > p.y) parts[k++] = {p.x, p.y, p.w, x.y - p.y};
+      if (x.y + x.h < p.y + p.h) parts[k++] = {p.x, x.y + x.h, p.w, p.y + p.h - (x.y + x.h)};
+      if (x.x > p.x) parts[k++] = {p.x, x.y, x.x - p.x, x.h};
+      if (x.x + x.w < p.x + p.w) parts[k++] = {x.x + x.w, x.y, p.x + p.w - (x.x + x.w), x.h};
+      if (m + k > kMostPieces) return -1;
+      for (int j = 0; j < k; ++j) next[m++] = parts[j];
+    }
+    std::copy(next, next + m, out);
+    n = m;
+    if (n == 0) return 0;
+  }
+  return n;
+}
+
+bool SoftwareBackend::copyVisible(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& out, int order) {
+  SDL_Rect pieces[kMostPieces];
+  const int n = out.w == src.w && out.h == src.h ? visiblePieces(out, order, pieces) : -1;
+  if (n < 0) {
+    SDL_RenderCopy(sdl_, texture, &src, &out);
+    return true;
+  }
+  for (int i = 0; i < n; ++i) {
+    const SDL_Rect& p = pieces[i];
+    const SDL_Rect from{src.x + p.x - out.x, src.y + p.y - out.y, p.w, p.h};
+    SDL_RenderCopy(sdl_, texture, &from, &p);
+  }
+  return n > 0;
+}
+
+}  // namespace s2d
