@@ -317,10 +317,11 @@ class ImageDecodes : public System {
 
 void decodeImageLater(Engine& engine, std::string bytes, int maxSide, ImageDone done) {
   const std::optional<ImageSize> size = peekImageSize(bytes);
+  // A GIF's frames must lie inside its screen, so the screen's size counts for it too.
   const bool large = size && size->width <= maxSide && size->height <= maxSide &&
-               int64_t{size->width} * size->height > kDecodeAtOncePixels;
+                     int64_t{size->width} * size->height > kDecodeAtOncePixels;
   auto kept = std::make_shared<const std::string>(std::move(bytes));
-  if (large || (size && kept->starts_with("GIF"))) {  // a GIF's frames may be larger than its screen
+  if (large) {
     try {
       // The library is brought in here, so the worker never races its load.
       imageLibrary().ready();
