@@ -56,4 +56,19 @@ void MobAdsNetwork::HandleAdDidPresentFullScreenContent() {
 
 void MobAdsNetwork::HandleAdDidRecordImpression() { engine().log().line("Recorded ad impression"); }
 
+const MobAdsNetwork::Format MobAdsNetwork::kAppOpenFormat = {
+    .registerType =
+        [](eng::TypeBuilder<MobAdsNetwork>& type) {
+          type.setting("AppOpenId", &MobAdsNetwork::AppOpenId)
+              .setting("appOpenAdUsed", &MobAdsNetwork::appOpenAdUsed)
+              .op("LoadAppOpenAd", &MobAdsNetwork::LoadAppOpenAd)
+              .op("ShowAppOpenAd", &MobAdsNetwork::ShowAppOpenAd);
+        },
+    .sdkStarted =
+        [](MobAdsNetwork& m) {
+          if (m.appOpenAdUsed) m.LoadAppOpenAd();
+        },
+    .step = nullptr,
+};
+
 }  // namespace ads

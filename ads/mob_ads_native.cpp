@@ -4,6 +4,7 @@
 #include "ads/mob_ads_network.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphics.h"
 
 namespace ads {
 
@@ -40,16 +41,58 @@ void enableNativeCanvas(MobAdsNetwork& m, bool on) {
 void MobAdsNetwork::ShowNativeAd() { enableNativeCanvas(*this, true); }
 void MobAdsNetwork::HideNativeAd() { enableNativeCanvas(*this, false); }
 
-void MobAdsNetwork::registerMoreFormats(eng::TypeBuilder<MobAdsNetwork>& type) {
-  type.op("CreateAndLoadRewardedAd", &MobAdsNetwork::CreateAndLoadRewardedAd)
-      .op("ShowRewardedAd", [](MobAdsNetwork& m) { m.ShowRewardedAd(); })
-      .op("CreateAndLoadRewardedInterstitialAd", &MobAdsNetwork::CreateAndLoadRewardedInterstitialAd)
-      .op("ShowRewardedInterstitialAd", &MobAdsNetwork::ShowRewardedInterstitialAd)
-      .op("LoadAppOpenAd", &MobAdsNetwork::LoadAppOpenAd)
-      .op("ShowAppOpenAd", &MobAdsNetwork::ShowAppOpenAd)
-      .op("RequestNativeAd", &MobAdsNetwork::RequestNativeAd)
-      .op("ShowNativeAd", &MobAdsNetwork::ShowNativeAd)
-      .op("HideNativeAd", &MobAdsNetwork::HideNativeAd);
+namespace {
+// The panel is filled in the per-frame step, on the main thread, never in the SDK's handler.
+void fillNativePanel(MobAdsNetwork& m) {
+  if (!m.nativeAdLoaded) return;
+  m.nativeAdLoaded = false;
+  if (!m.nativeAd) return;
+  eng::Engine& e = m.engine();
+  eng::GameObject* icon = m.adIcon.get(e);
+  eng::GameObject* choices = m.adChoices.get(e);
+  eng::GameObject* headline = m.adHeadline.get(e);
+  eng::GameObject* action = m.adCallToAction.get(e);
+  eng::GameObject* advertiser = m.adAdvertiser.get(e);
+  if (!icon || !choices || !headline || !action || !advertiser) {
+    e.log().line("MobAdsNetwork: the native ad panel needs adIcon, adChoices, adHeadline, adCallToAction and adAdvertiser");
+    return;
+  }
+  adsdk::NativeAd& ad = *m.nativeAd;
+  if (auto* raw = icon->get<eng::ui::RawImage>()) raw->setTexture(ad.iconTexture());
+  if (auto* raw = choices->get<eng::ui::RawImage>()) raw->setTexture(ad.adChoicesLogoTexture());
+  if (auto* t = headline->get<eng::ui::Text>()) t->setText(ad.headlineText());
+  if (auto* t = advertiser->get<eng::ui::Text>()) t->setText(ad.advertiserText());
+  if (auto* t = action->get<eng::ui::Text>()) t->setText(ad.callToActionText());
+  ad.registerIconImageGameObject(*icon);
+  ad.registerAdChoicesLogoGameObject(*choices);
+  ad.registerHeadlineTextGameObject(*headline);
+  ad.registerCallToActionTextGameObject(*action);
+  ad.registerAdvertiserTextGameObject(*advertiser);
+  if (eng::GameObject* panel = m.adNativePanel.get(e)) panel->setActive(true);
 }
+}  // namespace
+
+const MobAdsNetwork::Format MobAdsNetwork::kNativeFormat = {
+    .registerType =
+        [](eng::TypeBuilder<MobAdsNetwork>& type) {
+          type.setting("NativeId", &MobAdsNetwork::NativeId)
+              .setting("nativeAdUsed", &MobAdsNetwork::nativeAdUsed)
+              .setting("nativeAdCanvas", &MobAdsNetwork::nativeAdCanvas)
+              .setting("adNativePanel", &MobAdsNetwork::adNativePanel)
+              .setting("adIcon", &MobAdsNetwork::adIcon)
+              .setting("adChoices", &MobAdsNetwork::adChoices)
+              .setting("adHeadline", &MobAdsNetwork::adHeadline)
+              .setting("adCallToAction", &MobAdsNetwork::adCallToAction)
+              .setting("adAdvertiser", &MobAdsNetwork::adAdvertiser)
+              .op("RequestNativeAd", &MobAdsNetwork::RequestNativeAd)
+              .op("ShowNativeAd", &MobAdsNetwork::ShowNativeAd)
+              .op("HideNativeAd", &MobAdsNetwork::HideNativeAd);
+        },
+    .sdkStarted =
+        [](MobAdsNetwork& m) {
+          if (m.nativeAdUsed) m.RequestNativeAd();
+        },
+    .step = fillNativePanel,
+};
 
 }  // namespace ads

@@ -92,32 +92,15 @@ void MobAdsNetwork::start() {
   InitializeAds();
 }
 
+namespace {
+// The formats kept in their own files, in the order they load once the SDK has started.
+const MobAdsNetwork::Format* const kFormats[] = {&MobAdsNetwork::kRewardedFormat, &MobAdsNetwork::kRewardedInterstitialFormat,
+                                                 &MobAdsNetwork::kAppOpenFormat, &MobAdsNetwork::kNativeFormat};
+}  // namespace
+
 void MobAdsNetwork::update() {
-  if (!nativeAdLoaded) return;
-  // The native panel is filled here, on the main thread, never in the SDK's handler.
-  nativeAdLoaded = false;
-  if (!nativeAd) return;
-  eng::Engine& e = engine();
-  eng::GameObject* icon = adIcon.get(e);
-  eng::GameObject* choices = adChoices.get(e);
-  eng::GameObject* headline = adHeadline.get(e);
-  eng::GameObject* action = adCallToAction.get(e);
-  eng::GameObject* advertiser = adAdvertiser.get(e);
-  if (!icon || !choices || !headline || !action || !advertiser) {
-    e.log().line("MobAdsNetwork: the native ad panel needs adIcon, adChoices, adHeadline, adCallToAction and adAdvertiser");
-    return;
-  }
-  if (auto* raw = icon->get<eng::ui::RawImage>()) raw->setTexture(nativeAd->iconTexture());
-  if (auto* raw = choices->get<eng::ui::RawImage>()) raw->setTexture(nativeAd->adChoicesLogoTexture());
-  if (auto* t = headline->get<eng::ui::Text>()) t->setText(nativeAd->headlineText());
-  if (auto* t = advertiser->get<eng::ui::Text>()) t->setText(nativeAd->advertiserText());
-  if (auto* t = action->get<eng::ui::Text>()) t->setText(nativeAd->callToActionText());
-  nativeAd->registerIconImageGameObject(*icon);
-  nativeAd->registerAdChoicesLogoGameObject(*choices);
-  nativeAd->registerHeadlineTextGameObject(*headline);
-  nativeAd->registerCallToActionTextGameObject(*action);
-  nativeAd->registerAdvertiserTextGameObject(*advertiser);
-  if (eng::GameObject* panel = adNativePanel.get(e)) panel->setActive(true);
+  for (const Format* f : kFormats)
+    if (f->step) f->step(*this);
 }
 
 // ------------------------------------------------------------- start-up
@@ -151,10 +134,7 @@ void MobAdsNetwork::onSdkStarted() {
   if (bannerUsed) RequestBanner();
   if (customBannerUsed) RequestCustomBanner();
   if (intersitialUsed) LoadInterstitial(0);
-  if (rewardedAdUsed) CreateAndLoadRewardedAd();
-  if (rewardedInterstitialUsed) CreateAndLoadRewardedInterstitialAd();
-  if (appOpenAdUsed) LoadAppOpenAd();
-  if (nativeAdUsed) RequestNativeAd();
+  for (const Format* f : kFormats) f->sdkStarted(*this);
 }
 
 adsdk::AdRequest MobAdsNetwork::CreateAdRequest() const { return {}; }
@@ -306,32 +286,17 @@ BannerStatus parseStatus(const nlohmann::json& j) {
 void registerAds(eng::Registry& registry) {
   registerPlacements(registry);
   auto type = registry.add<MobAdsNetwork>("MobAdsNetwork");
-  MobAdsNetwork::registerMoreFormats(type);
+  for (const MobAdsNetwork::Format* f : kFormats) f->registerType(type);
   type
       .setting("statusOfBanner", [](MobAdsNetwork& m, const nlohmann::json& j) { m.statusOfBanner = parseStatus(j); })
       .setting("statusOfCustomBanner",
                [](MobAdsNetwork& m, const nlohmann::json& j) { m.statusOfCustomBanner = parseStatus(j); })
-      .setting("nativeAdCanvas", &MobAdsNetwork::nativeAdCanvas)
       .setting("BannerID", &MobAdsNetwork::BannerID)
-      .setting("RewardedVideoId", &MobAdsNetwork::RewardedVideoId)
-      .setting("RewardedInterstitialId", &MobAdsNetwork::RewardedInterstitialId)
-      .setting("AppOpenId", &MobAdsNetwork::AppOpenId)
-      .setting("NativeId", &MobAdsNetwork::NativeId)
       .setting("PackageName", &MobAdsNetwork::PackageName)
       .setting("InterstitialIds", &MobAdsNetwork::InterstitialIds)
       .setting("bannerUsed", &MobAdsNetwork::bannerUsed)
       .setting("customBannerUsed", &MobAdsNetwork::customBannerUsed)
       .setting("intersitialUsed", &MobAdsNetwork::intersitialUsed)
-      .setting("rewardedAdUsed", &MobAdsNetwork::rewardedAdUsed)
-      .setting("rewardedInterstitialUsed", &MobAdsNetwork::rewardedInterstitialUsed)
-      .setting("appOpenAdUsed", &MobAdsNetwork::appOpenAdUsed)
-      .setting("nativeAdUsed", &MobAdsNetwork::nativeAdUsed)
-      .setting("adNativePanel", &MobAdsNetwork::adNativePanel)
-      .setting("adIcon", &MobAdsNetwork::adIcon)
-      .setting("adChoices", &MobAdsNetwork::adChoices)
-      .setting("adHeadline", &MobAdsNetwork::adHeadline)
-      .setting("adCallToAction", &MobAdsNetwork::adCallToAction)
-      .setting("adAdvertiser", &MobAdsNetwork::adAdvertiser)
       .op("InitializeAds", [](MobAdsNetwork& m) { m.InitializeAds(); })
       .op("RateUs", &MobAdsNetwork::RateUs)
       .op("ShowBanner", [](MobAdsNetwork& m) { m.ShowBanner(); })

@@ -131,7 +131,17 @@ class MobAdsNetwork : public eng::Behaviour, public eng::AdsHost {
   void HandleNativeAdFailedToLoad(const adsdk::AdError& error);
   /// The loader of the last native request; the SDK answers only while it is held.
   std::shared_ptr<adsdk::AdLoader> nativeAdLoader;
-  static void registerMoreFormats(eng::TypeBuilder<MobAdsNetwork>& type);
+
+  /// A format beyond banners and interstitials, kept whole in its own file
+  /// (mob_ads_rewarded.cpp, mob_ads_app_open.cpp, mob_ads_native.cpp): its
+  /// settings and operations, what it loads once the SDK has started, and its
+  /// part of the per-frame step.
+  struct Format {
+    void (*registerType)(eng::TypeBuilder<MobAdsNetwork>& type);
+    void (*sdkStarted)(MobAdsNetwork& manager);
+    void (*step)(MobAdsNetwork& manager);  ///< nullptr: none
+  };
+  static const Format kRewardedFormat, kRewardedInterstitialFormat, kAppOpenFormat, kNativeFormat;
 
   struct BannerSlot;
 

@@ -136,4 +136,34 @@ void MobAdsNetwork::HandlePaidEvent(const adsdk::AdValue&) {
   engine().log().line("Rewarded interstitial ad has received a paid event.");
 }
 
+const MobAdsNetwork::Format MobAdsNetwork::kRewardedFormat = {
+    .registerType =
+        [](eng::TypeBuilder<MobAdsNetwork>& type) {
+          type.setting("RewardedVideoId", &MobAdsNetwork::RewardedVideoId)
+              .setting("rewardedAdUsed", &MobAdsNetwork::rewardedAdUsed)
+              .op("CreateAndLoadRewardedAd", &MobAdsNetwork::CreateAndLoadRewardedAd)
+              .op("ShowRewardedAd", [](MobAdsNetwork& m) { m.ShowRewardedAd(); });
+        },
+    .sdkStarted =
+        [](MobAdsNetwork& m) {
+          if (m.rewardedAdUsed) m.CreateAndLoadRewardedAd();
+        },
+    .step = nullptr,
+};
+
+const MobAdsNetwork::Format MobAdsNetwork::kRewardedInterstitialFormat = {
+    .registerType =
+        [](eng::TypeBuilder<MobAdsNetwork>& type) {
+          type.setting("RewardedInterstitialId", &MobAdsNetwork::RewardedInterstitialId)
+              .setting("rewardedInterstitialUsed", &MobAdsNetwork::rewardedInterstitialUsed)
+              .op("CreateAndLoadRewardedInterstitialAd", &MobAdsNetwork::CreateAndLoadRewardedInterstitialAd)
+              .op("ShowRewardedInterstitialAd", &MobAdsNetwork::ShowRewardedInterstitialAd);
+        },
+    .sdkStarted =
+        [](MobAdsNetwork& m) {
+          if (m.rewardedInterstitialUsed) m.CreateAndLoadRewardedInterstitialAd();
+        },
+    .step = nullptr,
+};
+
 }  // namespace ads

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "adsdk/event.h"
+#include "engine/signal.h"
 
 namespace eng {
 class Engine;
@@ -72,11 +72,11 @@ struct AdSize {
 class LoadableAd {
  public:
   virtual ~LoadableAd() = default;
-  Event<> onAdLoaded;
-  Event<const AdError&> onAdFailedToLoad;
-  Event<> onAdOpening;
-  Event<> onAdClosed;
-  Event<const AdValue&> onPaid;
+  eng::Signal<> onAdLoaded;
+  eng::Signal<const AdError&> onAdFailedToLoad;
+  eng::Signal<> onAdOpening;
+  eng::Signal<> onAdClosed;
+  eng::Signal<const AdValue&> onPaid;
   virtual void loadAd(const AdRequest& request) = 0;
 };
 
@@ -98,8 +98,8 @@ class InterstitialAd : public LoadableAd {
 
 class RewardedAd : public LoadableAd {
  public:
-  Event<const AdError&> onAdFailedToShow;
-  Event<const Reward&> onUserEarnedReward;
+  eng::Signal<const AdError&> onAdFailedToShow;
+  eng::Signal<const Reward&> onUserEarnedReward;
   virtual bool isLoaded() const = 0;
   virtual void show() = 0;
 };
@@ -107,10 +107,10 @@ class RewardedAd : public LoadableAd {
 class RewardedInterstitialAd {
  public:
   virtual ~RewardedInterstitialAd() = default;
-  Event<const AdError&> onAdFailedToPresentFullScreenContent;
-  Event<> onAdDidPresentFullScreenContent;
-  Event<> onAdDidDismissFullScreenContent;
-  Event<const AdValue&> onPaidEvent;
+  eng::Signal<const AdError&> onAdFailedToPresentFullScreenContent;
+  eng::Signal<> onAdDidPresentFullScreenContent;
+  eng::Signal<> onAdDidDismissFullScreenContent;
+  eng::Signal<const AdValue&> onPaidEvent;
   virtual void show(std::function<void(const Reward&)> userEarnedReward) = 0;
   virtual void destroy() = 0;
 };
@@ -118,11 +118,11 @@ class RewardedInterstitialAd {
 class AppOpenAd {
  public:
   virtual ~AppOpenAd() = default;
-  Event<> onAdDidDismissFullScreenContent;
-  Event<const AdError&> onAdFailedToPresentFullScreenContent;
-  Event<> onAdDidPresentFullScreenContent;
-  Event<> onAdDidRecordImpression;
-  Event<const AdValue&> onPaidEvent;
+  eng::Signal<> onAdDidDismissFullScreenContent;
+  eng::Signal<const AdError&> onAdFailedToPresentFullScreenContent;
+  eng::Signal<> onAdDidPresentFullScreenContent;
+  eng::Signal<> onAdDidRecordImpression;
+  eng::Signal<const AdValue&> onPaidEvent;
   virtual void show() = 0;
   virtual void destroy() = 0;
 };
@@ -147,8 +147,8 @@ class NativeAd {
 class AdLoader {
  public:
   virtual ~AdLoader() = default;
-  Event<const std::shared_ptr<NativeAd>&> onNativeAdLoaded;
-  Event<const AdError&> onAdFailedToLoad;
+  eng::Signal<const std::shared_ptr<NativeAd>&> onNativeAdLoaded;
+  eng::Signal<const AdError&> onAdFailedToLoad;
   virtual void loadAd(const AdRequest& request) = 0;
 };
 

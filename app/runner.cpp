@@ -127,7 +127,7 @@ class Run {
 
 }  // namespace
 
-int run(const Options& opts, std::ostream& out, std::ostream& err) {
+int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
   if (opts.help) {
     out << usage();
     return 0;
@@ -151,9 +151,10 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
     }
   }
   if (opts.headless) {
-    // No display and no sound card: SDL's dummy drivers, set before anything starts.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // No display and no sound card: SDL's dummy drivers, as hints rather than
+    // changes to the process's environment; a driver named in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
 
   eng::EngineConfig config;
@@ -181,10 +182,11 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   // saved (about 3 ms of a 25 ms window start under Xvfb).
   const auto prefetch = [&] {
     engine.prefetchScene(opts.scene);
-    s2d::FrameCatalog::shared().preload();
+    s2d::FrameCatalog::of(engine).preload();
   };
   if (opts.headless) prefetch();
   registerAllTypes(engine.registry());
+  if (moreTypes) moreTypes(engine.registry());
   int count = 0;
   const char* const* scenes = buildScenes(&count);
   engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
@@ -234,7 +236,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int runMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int runMain(int argc, char** argv, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto opts = parseOptions(args, &error);
@@ -242,7 +244,7 @@ int runMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "dolphin: " << error << "\n";
     return 2;
   }
-  return run(*opts, out, err);
+  return run(*opts, out, err, moreTypes);
 }
 
 }  // namespace app

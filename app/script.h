@@ -1,5 +1,5 @@
 #pragma once
-// Run scripts: one command a line, '#' starts a comment (format fixed in design.md).
+// Run scripts: one command a line, '#' starts a comment. The format is fixed (README.md, "Running headless").
 #include <optional>
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "ads/mob_ads_network.h"
-#include "bench/game_process.h"
+#include "tests/support/child_process.h"
 #include "adsdk/network_sdk.h"
 #include "app/types.h"
 #include "engine/assets.h"
@@ -126,7 +126,7 @@ void BM_ColdStartMainMenuWithAdsServerDownAgainstWithoutManager(benchmark::State
     for (bool manager : {true, false}) {
       if (manager) unsetenv("DOLPHIN_ASSETS");
       else setenv("DOLPHIN_ASSETS", withoutManager.c_str(), 1);
-      bench_support::Run r = bench_support::spawnGame({"--headless", "--data", dir.string(), "--ads", down, "--script", script.string()});
+      testing_support::TimedRun r = testing_support::timeChild(testing_support::gameBinary(), {"--headless", "--data", dir.string(), "--ads", down, "--script", script.string()});
       if (r.status != 0) {
         state.SkipWithError("the game did not run");
         break;

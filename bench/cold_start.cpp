@@ -24,7 +24,7 @@
 
 #include "app/frontend.h"
 #include "app/types.h"
-#include "bench/game_process.h"
+#include "tests/support/child_process.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
 
@@ -33,9 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-using bench_support::gameBinary;
-using bench_support::Run;
-using bench_support::spawn;
+using testing_support::gameBinary;
+using Run = testing_support::TimedRun;
+constexpr auto spawn = [](const fs::path& program, const std::vector<std::string>& args) {
+  return testing_support::timeChild(program, args);
+};
 
 // <build>/bench/bench_cold_start → <build>/bench/bench_bare_sdl.
 fs::path bareBinary() {
@@ -117,16 +119,8 @@ struct VirtualX {
     if (!fs::exists("/usr/bin/Xvfb")) return;
     int fds[2];
     if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_adddup2(&io, fds[1], 3);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid, "/usr/bin/Xvfb", &io, nullptr, argv.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&io);
+    pid = testing_support::startChild("/usr/bin/Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                                      {.extraFd = fds[1], .errToNull = true});
     close(fds[1]);
     char buf[16] = {};
     ssize_t n = pid ? read(fds[0], buf, sizeof buf - 1) : 0;  // the server writes its number once it is ready

@@ -14,12 +14,12 @@ struct SlideFlags {
 };
 }  // namespace
 
-bool& SlideEffect::isSlideEffectDone(eng::Engine& engine) { return engine.state<SlideFlags>().done; }
+bool SlideEffect::isSlideEffectDone(eng::Engine& engine) { return engine.state<SlideFlags>().done; }
 
-void SlideEffect::rotateDone() { isSlideEffectDone(engine()) = true; }
+void SlideEffect::rotateDone() { engine().state<SlideFlags>().done = true; }
 
 eng::Routine SlideEffect::slideEffect(float angle, float time, float speed, std::string axis) {
-  isSlideEffectDone(engine()) = false;
+  engine().state<SlideFlags>().done = false;
   co_await eng::WaitSeconds(0.5);
   tween::Axes target;
   if (axis == "x")

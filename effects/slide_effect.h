@@ -21,8 +21,9 @@ class SlideEffect : public eng::Behaviour {
   float speed = 0;   ///< degrees per second; decides the rotation's length
   std::string axis;  ///< "x", "y" or "z"
 
-  /// Shared by every slide of an engine: false while one runs, true once its rotation has finished.
-  static bool& isSlideEffectDone(eng::Engine& engine);
+  /// Shared by every slide of an engine: false while one runs, true once its
+  /// rotation has finished. Only the slides write it.
+  static bool isSlideEffectDone(eng::Engine& engine);
 
   SlideEffect() = default;
   SlideEffect(float angle, float time, float speed, std::string axis);

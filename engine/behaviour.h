@@ -1,6 +1,6 @@
 #pragma once
 // The base of every component. The engine calls the hooks in the order
-// written in design.md: awake → enable → start → (fixed step / frame step,
+// written in docs/design.md: awake → enable → start → (fixed step / frame step,
 // contacts, pointer) → disable → destroy.
 #include <string>
 #include <string_view>

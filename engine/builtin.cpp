@@ -3,7 +3,6 @@
 #include "engine/camera.h"
 #include "engine/control.h"
 #include "engine/modal.h"
-#include "engine/probe.h"
 
 namespace eng {
 
@@ -11,7 +10,6 @@ void registerEngineTypes(Registry& registry) {
   registerCamera(registry);
   registerControl(registry);
   registerModal(registry);
-  registerProbe(registry);
 }
 
 }  // namespace eng

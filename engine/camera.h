@@ -25,8 +25,6 @@ class Camera : public Behaviour {
   Vec3 worldToScreen(Vec3 world) const;
   Vec3 worldToViewport(Vec3 world) const;
   Vec3 viewportToWorld(Vec3 viewport) const;
-  /// World units per screen pixel.
-  float unitsPerPixel() const { return orthographicSize * 2 / kScreenHeight; }
 
   /// The main camera of the running scenes, or nullptr.
   static Camera* main_(Engine& engine);

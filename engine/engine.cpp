@@ -63,11 +63,7 @@ void Engine::leaveGame(std::string url, std::function<void()> opened) {
 
 void Engine::runDeferred() {
   http_->poll();
-  // Events posted while draining wait for the next frame, so a handler that
-  // posts again can never spin the frame.
-  std::vector<std::function<void()>> now;
-  now.swap(deferred_);
-  for (auto& e : now) e();
+  scheduler_.runDeferred();
 }
 
 Engine::~Engine() {
@@ -77,9 +73,7 @@ Engine::~Engine() {
     if (b) b->pendingDestroy_ = true;
   destroyPending_ = true;
   flushDestroyed();
-  for (auto& r : routines_)
-    if (r.handle) r.handle.destroy();
-  routines_.clear();
+  scheduler_.clear();
   systems_.clear();
 }
 
@@ -159,12 +153,6 @@ void Engine::renamed(GameObject& object, const std::string& oldName) {
     if (!old->second.first) byName_.erase(old);
   }
   byName_[object.name_].add(&object);
-}
-
-GameObject* Engine::findWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (!o->pendingDestroy_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
-  return nullptr;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
@@ -309,107 +297,18 @@ bool Engine::sendMessage(GameObject& object, std::string_view op) {
 }
 
 void Engine::invoke(Behaviour& target, std::string_view op, float delay) {
-  invocations_.push_back({time_.time + std::max(0.0f, delay), invokeOrder_++, target.object_->id_, &target, std::string(op)});
+  scheduler_.invoke(target.object_->id_, &target, op, time_.time + std::max(0.0f, delay));
 }
 
 void Engine::invoke(GameObject& target, std::string_view op, float delay) {
-  invocations_.push_back({time_.time + std::max(0.0f, delay), invokeOrder_++, target.id_, nullptr, std::string(op)});
+  scheduler_.invoke(target.id_, nullptr, op, time_.time + std::max(0.0f, delay));
 }
 
-void Engine::cancelInvokes(Behaviour& target) {
-  std::erase_if(invocations_, [&](const Invocation& i) { return i.behaviour == &target; });
-}
+void Engine::cancelInvokes(Behaviour& target) { scheduler_.cancelInvokes(target); }
 
-void Engine::runInvocations() {
-  std::vector<Invocation> due;
-  for (auto& i : invocations_)
-    if (i.due <= time_.time + kTimeEpsilon) due.push_back(i);
-  if (due.empty()) return;
-  std::erase_if(invocations_, [&](const Invocation& i) { return i.due <= time_.time + kTimeEpsilon; });
-  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-  for (auto& i : due) {
-    GameObject* obj = resolve(i.objectId);
-    if (!obj) continue;
-    if (i.behaviour) {
-      if (liveBehaviour(i.behaviour) && i.behaviour->object_ == obj) callOp(*i.behaviour, i.op);
-    } else if (!sendMessage(*obj, i.op)) {
-      log_.line("Nothing on '" + obj->name_ + "' answers '" + i.op + "'");
-    }
-  }
-}
+void Engine::startRoutine(Behaviour& owner, Routine routine) { scheduler_.startRoutine(owner, std::move(routine)); }
 
-// ---------------------------------------------------------------- routines
-
-void Engine::startRoutine(Behaviour& owner, Routine routine) {
-  if (!routine.valid() || routine.done()) return;
-  RunningRoutine r{&owner, routine.release()};
-  resumeRoutine(r);
-  if (!r.handle) return;  // stopped in its first step
-  if (r.handle.done()) {
-    r.handle.destroy();
-    return;
-  }
-  routines_.push_back(r);
-}
-
-void Engine::resumeRoutine(RunningRoutine& r) {
-  auto handle = r.handle;
-  handle.promise().wait = WaitKind::None;
-  resuming_.push_back({r.owner, handle});
-  handle.resume();
-  bool stopped = resuming_.back().stopped;
-  resuming_.pop_back();
-  if (stopped) {
-    // It stopped itself (deactivated or unloaded its own object): free it now that it has suspended.
-    handle.destroy();
-    r.handle = {};
-    return;
-  }
-  if (handle.done()) return;
-  auto& p = handle.promise();
-  switch (p.wait) {
-    case WaitKind::GameTime: p.until = time_.time + p.seconds; break;
-    case WaitKind::RealTime: p.until = time_.unscaledTime + p.seconds; break;
-    case WaitKind::Frame:
-    case WaitKind::None: p.until = static_cast<double>(time_.frameCount); break;
-  }
-}
-
-void Engine::stopRoutines(Behaviour& owner) {
-  // A routine that is running right now can't be freed under its own feet.
-  for (auto& r : resuming_)
-    if (r.owner == &owner) r.stopped = true;
-  for (auto& r : routines_)
-    if (r.owner == &owner && r.handle) {
-      bool running = std::any_of(resuming_.begin(), resuming_.end(), [&](auto& q) { return q.handle == r.handle; });
-      if (!running) r.handle.destroy();
-      r.handle = {};
-    }
-}
-
-void Engine::runRoutines() {
-  size_t n = routines_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RunningRoutine r = routines_[i];
-    if (!r.handle) continue;
-    auto& p = r.handle.promise();
-    bool ready = false;
-    switch (p.wait) {
-      case WaitKind::GameTime: ready = time_.time + kTimeEpsilon >= p.until; break;
-      case WaitKind::RealTime: ready = time_.unscaledTime + kTimeEpsilon >= p.until; break;
-      default: ready = static_cast<double>(time_.frameCount) > p.until; break;
-    }
-    if (!ready || !liveBehaviour(r.owner)) continue;
-    resumeRoutine(r);
-    if (r.handle && r.handle.done()) {
-      r.handle.destroy();
-      // Find it again: the resume may have started routines and moved the vector.
-      for (auto& q : routines_)
-        if (q.handle == r.handle) q.handle = {};
-    }
-  }
-  std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
-}
+void Engine::stopRoutines(Behaviour& owner) { scheduler_.stopRoutines(owner); }
 
 // ---------------------------------------------------------------- pointer
 
@@ -534,8 +433,8 @@ void Engine::step(double realDt) {
   runPointer();
   routeBackKey();
   runStartsAndUpdates();
-  runInvocations();
-  runRoutines();
+  scheduler_.runInvocations();
+  scheduler_.runRoutines();
   runDeferred();
   eachSystem([this](System& s) { s.lateStep(time_.deltaTime); });
   flushDestroyed();
@@ -608,7 +507,7 @@ void Engine::freeObject(GameObject* o) {
   }
   for (GameObject* c : o->children_) c->parent_ = nullptr;
   if (pressedId_ == o->id_) pressedId_ = 0;
-  std::erase_if(invocations_, [&](const Invocation& i) { return i.objectId == o->id_; });
+  scheduler_.forgetObject(o->id_);
   byId_.erase(o->id_);
   if (auto named = byName_.find(o->name_); named != byName_.end()) {
     named->second.remove(o);
@@ -618,7 +517,7 @@ void Engine::freeObject(GameObject* o) {
 
 void Engine::compactBehaviours() {
   std::erase(behaviours_, nullptr);
-  std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+  scheduler_.compact();
 }
 
 // ---------------------------------------------------------------- scenes

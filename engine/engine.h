@@ -1,16 +1,16 @@
 #pragma once
 // The component runtime: scenes of objects with behaviours, run frame by
-// frame in the order of design.md.
+// frame (docs/design.md tells the whole order):
 //
-//  1. input (set by the front end before step())
-//  2. fixed steps of 0.02 s game time: fixed hooks, then each system's fixedStep
-//  3. pointer press / drag / release over picked objects
-//  4. start of new behaviours, then every frame step
-//  5. delayed invocations and timed routines that are due
-//  6. deferred events (HTTP answers, ad SDK events) in the order posted
-//  7. systems' lateStep (tweens)
-//  8. pending destruction, then a pending scene load
-//  9. drawing (the front end, after step())
+//  - input (set by the front end before step())
+//  - fixed steps of 0.02 s game time: fixed hooks, then each system's fixedStep
+//  - pointer press / drag / release over picked objects
+//  - start of new behaviours, then every frame step
+//  - delayed invocations and timed routines that are due
+//  - deferred events (HTTP answers, ad SDK events) in the order posted
+//  - systems' lateStep (tweens)
+//  - pending destruction, then a pending scene load
+//  - drawing (the front end, after step())
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +36,7 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/scheduler.h"
 #include "engine/services.h"
 #include "engine/system.h"
 #include "engine/time.h"
@@ -78,6 +79,87 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // ---- Scene and objects: the loaded scene, its objects and their behaviours,
+  // found by name, destroyed at the end of the frame; the pointer over them.
+  void setBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
+  /// Requests a load at the end of this frame. An unknown name is logged and ignored.
+  void loadScene(std::string_view name);
+  void loadScene(int buildIndex);
+  /// Loads at once, replacing the current scene; throws SceneError.
+  void loadSceneNow(std::string_view name);
+  /// Reads and parses scene `name` on a worker, so a loadSceneNow of it soon
+  /// after (the first scene, while the window opens) finds it ready. What
+  /// fails there is left to loadSceneNow to report.
+  void prefetchScene(std::string_view name);
+  /// Parses a scene from JSON text without touching the running scene's
+  /// objects until it is valid; used by loadSceneNow and by tests.
+  void loadSceneFromJson(std::string_view sceneName, const nlohmann::json& doc, const std::string& fileLabel);
+  const std::string& sceneName() const { return sceneName_; }
+  int sceneBuildIndex() const;
+  std::optional<std::filesystem::path> findSceneFile(std::string_view name) const;
+
+  // Objects.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  /// The first active object of that exact name (scene and kept objects).
+  GameObject* find(std::string_view name) const;
+  /// Like find, but also inactive objects.
+  GameObject* findAny(std::string_view name) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  GameObject* resolve(uint32_t id) const;
+  /// Every live object in creation order.
+  std::vector<GameObject*> objects() const;
+  /// Marks the object (and its children) for destruction at the end of the frame.
+  void destroy(GameObject& object);
+  void destroy(Behaviour& behaviour);
+  void dontDestroyOnLoad(GameObject& object);
+
+  /// All live behaviours of type T in creation order.
+  template <class T>
+  std::vector<T*> behavioursOf() const {
+    std::vector<T*> out;
+    for (Behaviour* b : behaviours_)
+      if (b && !b->pendingDestroy_)
+        if (auto* t = dynamic_cast<T*>(b)) out.push_back(t);
+    return out;
+  }
+
+  // Modal panels (engine/modal.h): the last opened that is still up is on top.
+  /// `backOp`: what the back key calls, on `backTarget` or else on the panel; empty: the key does nothing.
+  void openModal(GameObject& panel, std::string backOp = {}, ObjectRef backTarget = {});
+  void closeModal(GameObject& panel);
+  /// The panel on top, or nullptr when none is up.
+  GameObject* topModal() const;
+
+  // Pointer.
+  /// The topmost clickable object under a screen point.
+  GameObject* pick(Vec2 screen);
+  std::optional<Vec2> screenCentre(GameObject& object);
+  GameObject* pressedObject() const { return resolve(pressedId_); }
+
+  // ---- Scheduler: the frame's steps and what runs later than it was asked
+  // for (engine/scheduler.h): messages by operation name, delayed
+  // invocations, timed routines, deferred events.
+  /// Runs one frame of `realDt` seconds of real time, from the fixed steps to
+  /// a pending scene load. Input for the frame must already be in input().
+  void step(double realDt);
+
+  // Messaging by operation name.
+  /// Calls `op` on every behaviour of the object that has it; false when none has.
+  bool sendMessage(GameObject& object, std::string_view op);
+  bool callOp(Behaviour& behaviour, std::string_view op);
+  /// Delayed invocation after `delay` seconds of game time.
+  void invoke(Behaviour& target, std::string_view op, float delay);
+  void invoke(GameObject& target, std::string_view op, float delay);
+  void cancelInvokes(Behaviour& target);
+  /// Runs `routine` at once to its first wait, then at the frame's routine step until it ends.
+  void startRoutine(Behaviour& owner, Routine routine);
+  void stopRoutines(Behaviour& owner);
+
+  /// Queues an event for the frame's deferred events; they run in the order they were posted.
+  void post(std::function<void()> event) { scheduler_.post(std::move(event)); }
+
+  // ---- Services: what the engine was made with (EngineConfig) and what it
+  // keeps for the whole run.
   const EngineConfig& config() const { return config_; }
   Registry& registry() { return registry_; }
   Time& time() { return time_; }
@@ -87,17 +169,20 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   const Core& core() const { return core_; }
 
-  // Network reachability (mobile data or local network): the device's, unless
-  // switched off (--offline, the script's `net off`).
-  bool networkReachable() const { return reachable_ && platform_->networkReachable(); }
-  void setNetworkReachable(bool on) { reachable_ = on; }
-
   /// The device's services, as the config gave them.
   Platform& platform() { return *platform_; }
   /// False when the platform could not open it (it has logged why).
   bool openUrl(std::string_view url);
   /// UTC now, from the config's wall clock.
   UtcTime utcNow() const { return clock_->now(); }
+  /// HTTP GET, from the config's client.
+  HttpClient& http() { return *http_; }
+
+  /// Network reachability (mobile data or local network): the device's, unless
+  /// switched off (--offline, the script's `net off`).
+  bool networkReachable() const { return reachable_ && platform_->networkReachable(); }
+  void setNetworkReachable(bool on) { reachable_ = on; }
+
   /// Leaves the game for a browser or store page, only for http and https
   /// addresses and only through the grown-up gate: the one set, else a
   /// "GrownUpGate" behaviour made on first need when that type is
@@ -109,15 +194,9 @@ class Engine {
   void setGrownUpGate(GrownUpGate* gate) { gate_ = gate; }
   GrownUpGate* grownUpGate() const { return gate_; }
 
-  /// HTTP GET, from the config's client.
-  HttpClient& http() { return *http_; }
-
   /// The scene's ad manager, if one registered itself.
   AdsHost* ads() const { return ads_; }
   void setAds(AdsHost* ads) { ads_ = ads; }
-
-  /// Queues an event for frame step 6; events run in the order they were posted.
-  void post(std::function<void()> event) { deferred_.push_back(std::move(event)); }
 
   /// Class-wide state kept for this engine's whole run (singletons, flags):
   /// one value per type, made on first use, gone with the engine.
@@ -148,72 +227,7 @@ class Engine {
   }
   bool coveredByAd() const { return coveredByAd_; }
 
-  // Modal panels (engine/modal.h): the last opened that is still up is on top.
-  /// `backOp`: what the back key calls, on `backTarget` or else on the panel; empty: the key does nothing.
-  void openModal(GameObject& panel, std::string backOp = {}, ObjectRef backTarget = {});
-  void closeModal(GameObject& panel);
-  /// The panel on top, or nullptr when none is up.
-  GameObject* topModal() const;
-
-  // Scenes.
-  void setBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
-  const std::vector<std::string>& buildList() const { return buildList_; }
-  /// Requests a load at the end of this frame. An unknown name is logged and ignored.
-  void loadScene(std::string_view name);
-  void loadScene(int buildIndex);
-  /// Loads at once, replacing the current scene; throws SceneError.
-  void loadSceneNow(std::string_view name);
-  /// Reads and parses scene `name` on a worker, so a loadSceneNow of it soon
-  /// after (the first scene, while the window opens) finds it ready. What
-  /// fails there is left to loadSceneNow to report.
-  void prefetchScene(std::string_view name);
-  /// Parses a scene from JSON text without touching the running scene's
-  /// objects until it is valid; used by loadSceneNow and by tests.
-  void loadSceneFromJson(std::string_view sceneName, const nlohmann::json& doc, const std::string& fileLabel);
-  const std::string& sceneName() const { return sceneName_; }
-  int sceneBuildIndex() const;
-  std::optional<std::filesystem::path> findSceneFile(std::string_view name) const;
-
-  // Objects.
-  GameObject& createObject(std::string name, GameObject* parent = nullptr);
-  /// The first active object of that exact name (scene and kept objects).
-  GameObject* find(std::string_view name) const;
-  /// Like find, but also inactive objects.
-  GameObject* findAny(std::string_view name) const;
-  GameObject* findWithTag(std::string_view tag) const;
-  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-  GameObject* resolve(uint32_t id) const;
-  /// Every live object in creation order.
-  std::vector<GameObject*> objects() const;
-  /// Marks the object (and its children) for destruction at the end of the frame.
-  void destroy(GameObject& object);
-  void destroy(Behaviour& behaviour);
-  void dontDestroyOnLoad(GameObject& object);
-
-  /// All live behaviours of type T in creation order.
-  template <class T>
-  std::vector<T*> behavioursOf() const {
-    std::vector<T*> out;
-    for (Behaviour* b : behaviours_)
-      if (b && !b->pendingDestroy_)
-        if (auto* t = dynamic_cast<T*>(b)) out.push_back(t);
-    return out;
-  }
-
-  // Messaging by operation name.
-  /// Calls `op` on every behaviour of the object that has it; false when none has.
-  bool sendMessage(GameObject& object, std::string_view op);
-  bool callOp(Behaviour& behaviour, std::string_view op);
-  /// Delayed invocation after `delay` seconds of game time.
-  void invoke(Behaviour& target, std::string_view op, float delay);
-  void invoke(GameObject& target, std::string_view op, float delay);
-  void cancelInvokes(Behaviour& target);
-
-  // Timed routines.
-  void startRoutine(Behaviour& owner, Routine routine);
-  void stopRoutines(Behaviour& owner);
-
-  // Services.
+  /// The engine-wide service of type T (physics, tweens, audio, drawing), made on first use.
   template <class T>
   T& system() {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
@@ -225,25 +239,17 @@ class Engine {
     else addSystem(std::move(made), system_order::kUndeclared);
     return ref;
   }
+  /// The service of type T if it has been made.
   template <class T>
   T* findSystem() const {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
-  // Pointer.
-  /// The topmost clickable object under a screen point.
-  GameObject* pick(Vec2 screen);
-  std::optional<Vec2> screenCentre(GameObject& object);
-  GameObject* pressedObject() const { return resolve(pressedId_); }
-
-  /// Runs one frame (steps 2 to 7) of `realDt` seconds of real time. Input for
-  /// the frame must already be in input().
-  void step(double realDt);
-
  private:
   friend class GameObject;
   friend class Behaviour;
+  friend class Scheduler;
 
   // Lifecycle plumbing used by GameObject and Behaviour.
   void attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, const TypeInfo& type, bool runLifecycle);
@@ -251,19 +257,6 @@ class Engine {
   void setBehaviourEnabled(Behaviour& behaviour, bool on);
   /// Keeps the name index in step; GameObject::setName calls it.
   void renamed(GameObject& object, const std::string& oldName);
-
-  struct Invocation {
-    double due;
-    uint64_t order;
-    uint32_t objectId;
-    Behaviour* behaviour;  // nullptr: every behaviour of the object
-    std::string op;
-  };
-  struct RunningRoutine {
-    Behaviour* owner;
-    Routine::Handle handle;
-    bool stopped = false;  // stopped while running: freed once it suspends
-  };
 
   void addSystem(std::unique_ptr<System> system, int order);
   /// Every service in its declared order. One made meanwhile runs from this
@@ -290,10 +283,7 @@ class Engine {
     if (now != was) eachSystem([now](System& s) { s.appPaused(now); });
   }
   void runStartsAndUpdates();
-  void runInvocations();
-  void runRoutines();
   void runDeferred();
-  void resumeRoutine(RunningRoutine& r);
   void flushDestroyed();
   void freeObject(GameObject* object);  // its hooks and links; flushDestroyed deletes it
   void unloadScene();
@@ -314,7 +304,6 @@ class Engine {
   GrownUpGate* gate_ = nullptr;
   AdsHost* ads_ = nullptr;
   std::unique_ptr<HttpClient> http_;
-  std::vector<std::function<void()>> deferred_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   bool reachable_ = true;
   bool quit_ = false;
@@ -353,10 +342,7 @@ class Engine {
   std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
   bool destroyPending_ = false;
 
-  std::vector<Invocation> invocations_;
-  uint64_t invokeOrder_ = 0;
-  std::vector<RunningRoutine> routines_;
-  std::vector<RunningRoutine> resuming_;  // running right now, innermost last (one may start another)
+  Scheduler scheduler_{*this};
 
   std::vector<std::unique_ptr<System>> systems_;  // in their declared order
   std::vector<int> systemOrder_;                  // systems_[i]'s place

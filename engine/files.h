@@ -40,7 +40,6 @@ class ReplacementFile {
   /// Moves the new file over the target. `durable`: the data is on disk first
   /// and the folder is synced after, so the new name survives a power cut.
   bool commit(bool durable, std::string* error);
-  const std::filesystem::path& tempPath() const { return temp_; }
 
  private:
   void discard();

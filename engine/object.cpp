@@ -45,7 +45,6 @@ float wrapDegrees(float deg) {
 }
 
 Vec3 Affine::apply(Vec3 p) const { return matApply(m, p) + t; }
-Vec3 Affine::applyVector(Vec3 v) const { return matApply(m, v); }
 Affine Affine::then(const Affine& child) const {
   Affine out;
   matMul(m, child.m, out.m);

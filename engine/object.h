@@ -21,7 +21,6 @@ struct Affine {
   float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // rotation * scale, columns are axes
   Vec3 t;
   Vec3 apply(Vec3 p) const;
-  Vec3 applyVector(Vec3 v) const;
   Affine then(const Affine& child) const;  // this * child
 };
 

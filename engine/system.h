@@ -27,9 +27,9 @@ inline constexpr int kUndeclared = 1000;  // after all of these, in the order ma
 class System {
  public:
   virtual ~System() = default;
-  /// Step 2 of the frame, after the fixed-step hooks of one fixed step.
+  /// Each fixed step, after the behaviours' fixed-step hooks.
   virtual void fixedStep(float /*dt*/) {}
-  /// Step 6 of the frame (tweens advance here).
+  /// Once a frame, after the deferred events and before pending destruction (tweens advance here).
   virtual void lateStep(float /*dt*/) {}
   /// An object is about to be freed (end of frame, or its scene unloads).
   virtual void objectDestroyed(GameObject& /*object*/) {}

@@ -1,6 +1,6 @@
 #include "engine/worker_library.h"
 
-#include <dlfcn.h>
+#include <SDL.h>
 
 #include <chrono>
 #include <system_error>
@@ -22,7 +22,10 @@ std::shared_future<void> WorkerLibrary::startedLoad() {
   std::lock_guard lock(mutex_);
   if (done_.valid()) return done_;
   try {
-    done_ = std::async(std::launch::async, [this] { open(); }).share();
+    done_ = std::async(std::launch::async, [this] {
+              open();
+              SDL_TLSCleanup();  // SDL keeps an error buffer per thread; this one ends here
+            }).share();
   } catch (const std::system_error&) {
     open();  // no thread to spare: here
     std::promise<void> now;
@@ -57,11 +60,11 @@ std::string WorkerLibrary::problem() { return finished() ? problem_ : std::strin
 bool WorkerLibrary::firstToReport() { return !ready() && !reported_.exchange(true); }
 
 void WorkerLibrary::open() {
-  // RTLD_LOCAL: nothing else in the process resolves against these symbols.
-  handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // SDL opens it with the platform's loader, its symbols kept to itself.
+  handle_ = SDL_LoadObject(file_.c_str());
   if (!handle_) {
-    const char* why = dlerror();
-    problem_ = why ? why : file_ + ": cannot be opened";
+    const char* why = SDL_GetError();
+    problem_ = why && *why ? why : file_ + ": cannot be opened";
     return;
   }
   bind_(*this);
@@ -69,7 +72,7 @@ void WorkerLibrary::open() {
 }
 
 void* WorkerLibrary::find(const char* name) {
-  void* address = handle_ ? dlsym(handle_, name) : nullptr;
+  void* address = handle_ ? SDL_LoadFunction(handle_, name) : nullptr;
   if (!address && problem_.empty()) problem_ = file_ + " has no symbol " + name;
   return address;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A shared library opened with dlopen on a worker thread instead of being
+// A shared library opened through SDL's loader on a worker thread instead of being
 // linked: libraries the first frame does not need (HTTP, image decoding) then
 // cost nothing at start. While a load runs it holds the dynamic loader's lock,
 // which any thread also takes to make a thread or look up a symbol: start a
@@ -20,7 +20,8 @@ class WorkerLibrary {
   /// returns why it failed, or "".
   using StartUp = std::function<std::string()>;
 
-  /// `file` is the name dlopen is given (a soname such as "libcurl.so.4").
+  /// `file` is the name the platform's loader is given (the generated
+  /// runtime_libraries.h holds the game's own).
   WorkerLibrary(std::string file, Bind bind, StartUp startUp = {});
   /// Waits for a load still running: the process must not end under it.
   ~WorkerLibrary();
@@ -38,8 +39,8 @@ class WorkerLibrary {
   /// the library and every symbol `bind` asked for were found and the
   /// start-up succeeded.
   bool ready();
-  /// Why the load failed ("libfoo.so.1: cannot open shared object file ...",
-  /// "libfoo.so.1 has no symbol foo_init"); empty while it has not.
+  /// Why the load failed (the loader's message naming the file, or
+  /// "FILE has no symbol foo_init"); empty while it has not.
   std::string problem();
   /// True exactly once, for the first caller that finds the load failed, so
   /// the failure is told in one log line however many requests meet it.

@@ -1,23 +1,16 @@
 #include "flow/exit_dialog.h"
 
 #include "engine/engine.h"
+#include "flow/main_menu.h"
 #include "sprite2d/sprite.h"
 #include "tween/tween.h"
 
 namespace flow {
 
-namespace {
-struct ExitFlags {
-  bool exitcheck = false;
-};
-}  // namespace
-
-bool& ExitDialog::exitcheck(eng::Engine& engine) { return engine.state<ExitFlags>().exitcheck; }
-
 void ExitDialog::update() {
   // With a panel up the back key is that panel's (the engine gives it to the
   // top one), so the dialog never slides in behind it.
-  if (engine().input().back && exitcheck(engine()) && !engine().topModal()) slide(0, false);
+  if (engine().input().back && Main_Menu::exitcheck(engine()) && !engine().topModal()) slide(0, false);
 }
 
 void ExitDialog::BtnYes() { engine().quit(); }

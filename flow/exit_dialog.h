@@ -10,9 +10,6 @@ namespace flow {
 class ExitDialog : public eng::Behaviour {
  public:
   ExitDialog() : find_(*this) {}
-  /// The back key may open the dialog; class-wide, kept across scene loads.
-  static bool& exitcheck(eng::Engine& engine);
-
   void update() override;
   void BtnYes();
   void BtnNo();

@@ -14,10 +14,10 @@ struct LoadingFlags {
 constexpr float kBarStep = 0.0055f;  // a frame's worth: full in 182 frames
 }  // namespace
 
-bool& loading_controller::check_which_is_loading(eng::Engine& engine) {
+bool loading_controller::check_which_is_loading(eng::Engine& engine) {
   return engine.state<LoadingFlags>().check_which_is_loading;
 }
-bool& loading_controller::stop_ads_at_play(eng::Engine& engine) { return engine.state<LoadingFlags>().stop_ads_at_play; }
+void loading_controller::stop_ads_at_play(eng::Engine& engine) { engine.state<LoadingFlags>().stop_ads_at_play = true; }
 
 float loading_controller::barValue() {
   eng::GameObject* o = bar.get(engine());
@@ -39,13 +39,13 @@ void loading_controller::setUp(bool enabling) {
   engine().time().timeScale = 0;
   eng::AdsHost* ads = engine().ads();
   if (enabling && ads) ads->ShowBanner();
-  bool& online = check_which_is_loading(engine());
-  online = engine().networkReachable();
+  LoadingFlags& flags = engine().state<LoadingFlags>();
+  const bool online = flags.check_which_is_loading = engine().networkReachable();
   if (!online) engine().log().line("No internet connection");
   AdShown = false;
   engine().time().targetFrameRate = 60;
   setBar(0);
-  bool adsMayFollow = !stop_ads_at_play(engine()) && online;
+  bool adsMayFollow = !flags.stop_ads_at_play && online;
   if (eng::GameObject* t = loadingtext.get(engine())) t->setActive(!adsMayFollow);
   if (eng::GameObject* t = adsloadingtext.get(engine())) t->setActive(adsMayFollow);
   if (!enabling && ads) ads->HideBanner();
@@ -56,13 +56,14 @@ void loading_controller::update() {
   float v = barValue();
   if (v < 1) setBar(v + kBarStep);
   v = barValue();
-  if (v >= 0.5f && !AdShown && !stop_ads_at_play(engine())) {
+  LoadingFlags& flags = engine().state<LoadingFlags>();
+  if (v >= 0.5f && !AdShown && !flags.stop_ads_at_play) {
     AdShown = true;
     if (eng::AdsHost* ads = engine().ads()) ads->ShowInterstitial();
     engine().log().line("show interstitial ads");
   }
   if (v >= 1) {
-    stop_ads_at_play(engine()) = false;
+    flags.stop_ads_at_play = false;
     engine().time().timeScale = 1;
     object().setActive(false);
     if (eng::AdsHost* ads = engine().ads()) ads->ShowBanner();

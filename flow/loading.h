@@ -21,9 +21,11 @@ class loading_controller : public eng::Behaviour {
   eng::ObjectRef adsloadingtext;
   bool AdShown = false;
 
-  /// Class-wide flags, kept for the whole run.
-  static bool& check_which_is_loading(eng::Engine& engine);
-  static bool& stop_ads_at_play(eng::Engine& engine);
+  /// Whether the internet was reachable when an overlay last started (kept for the whole run).
+  static bool check_which_is_loading(eng::Engine& engine);
+  /// The next overlay run shows no interstitial (the main menu's play asks
+  /// this); the overlay clears it when a run completes.
+  static void stop_ads_at_play(eng::Engine& engine);
 
   void onEnable() override;
   void start() override;

@@ -4,7 +4,6 @@
 #include "engine/audio/audio_system.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
-#include "flow/exit_dialog.h"
 #include "flow/loading.h"
 #include "flow/privacy.h"
 #include "flow/progress.h"
@@ -30,20 +29,19 @@ void Main_Menu::start() {
   if (eng::GameObject* ball = find_("ball"))
     tw.rotateTo(*ball, {.z = -6.0f}, {.speed = 12, .ease = Ease::Linear, .loop = Loop::PingPong});
 
-  bool& exitcheck = ExitDialog::exitcheck(engine());
   if (prefs.getInt("PrivacyCheck") != 1) {
     // First start: the buttons flash off and on as okBtn runs the intro, and
     // the back key stays dead until the privacy panel is confirmed.
     setButtonsActive(false);
     okBtn();
-    exitcheck = false;
+    setExitcheck(false);
     return;
   }
   if (eng::AdsHost* ads = engine().ads()) {
     if (ads->initialized()) ads->ShowBanner();
     else ads->InitializeAds();
   }
-  exitcheck = true;
+  setExitcheck(true);
   setButtonsActive(true);
   titleRequest();
   if (eng::GameObject* panel = privacyBtnCheck.get(engine())) panel->setActive(false);
@@ -59,6 +57,15 @@ void Main_Menu::update() {
   if (centre && engine().pick(*centre) == playBtn && (!button || button->enabled())) play();
 }
 
+namespace {
+struct ExitFlags {
+  bool exitcheck = false;
+};
+}  // namespace
+
+bool Main_Menu::exitcheck(eng::Engine& engine) { return engine.state<ExitFlags>().exitcheck; }
+void Main_Menu::setExitcheck(bool on) { engine().state<ExitFlags>().exitcheck = on; }
+
 void Main_Menu::setButtonsActive(bool on) {
   for (const eng::ObjectRef& ref : buttons)
     if (eng::GameObject* b = ref.get(engine())) b->setActive(on);
@@ -70,12 +77,12 @@ void Main_Menu::okBtn() {
   engine().prefs().setInt("PrivacyCheck", 1);
   if (eng::GameObject* panel = privacyBtnCheck.get(engine())) panel->setActive(false);
   titleRequest();
-  ExitDialog::exitcheck(engine()) = true;
+  setExitcheck(true);
 }
 
 void Main_Menu::privacyBtn() {
   if (eng::GameObject* panel = privacyBtnCheck.get(engine())) panel->setActive(true);
-  ExitDialog::exitcheck(engine()) = false;
+  setExitcheck(false);
 }
 
 void Main_Menu::stopprivacy() {
@@ -84,7 +91,7 @@ void Main_Menu::stopprivacy() {
 }
 
 void Main_Menu::play() {
-  loading_controller::stop_ads_at_play(engine()) = true;
+  loading_controller::stop_ads_at_play(engine());
   click();
   engine().loadScene("Selection");
 }

@@ -19,6 +19,10 @@ class Main_Menu : public eng::Behaviour {
   eng::ObjectRef privacyBtnCheck;
   std::vector<eng::ObjectRef> buttons;
 
+  /// The back key may open the exit dialog: the menu switches it, the dialog
+  /// reads it; class-wide, kept across scene loads.
+  static bool exitcheck(eng::Engine& engine);
+
   void start() override;
   void update() override;
 
@@ -33,6 +37,7 @@ class Main_Menu : public eng::Behaviour {
   void move_fish_2();
 
  private:
+  void setExitcheck(bool on);
   void setButtonsActive(bool on);
   void titleRequest();
   void wander(const char* then);

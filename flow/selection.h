@@ -6,7 +6,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/registry.h"
-#include "gameplay/action_event.h"
+#include "engine/signal.h"
 #include "gameplay/lookup.h"
 
 namespace flow {
@@ -34,7 +34,7 @@ class S_Selection : public eng::Behaviour {
 /// The press handler of one level button ("level_3" opens "Level_3").
 class Drag_levels : public eng::Behaviour {
  public:
-  game::ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+  eng::Signal<> ActionDownEvent, ActionMoveEvent, ActionUpEvent;
 
   void awake() override;
   void onPointerDown() override;

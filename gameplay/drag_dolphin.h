@@ -6,8 +6,9 @@
 // Drag_dolphin … Drag_dolphin_8 and Drag_dolphin_Test: one implementation,
 // each member bound to its level's controller and state set.
 #include "engine/behaviour.h"
+#include "engine/math.h"
 #include "engine/registry.h"
-#include "gameplay/action_event.h"
+#include "engine/signal.h"
 #include "gameplay/lookup.h"
 
 namespace game {
@@ -16,7 +17,7 @@ class DragDolphin : public eng::Behaviour {
  public:
   DragDolphin(const char* controllerType, int set) : controllerType_(controllerType), set_(set), find_(*this) {}
 
-  ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+  eng::Signal<> ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   const float speed = 10;  ///< units per second of a drag step
 
   void onPointerDown() override;
@@ -25,7 +26,19 @@ class DragDolphin : public eng::Behaviour {
   void update() override;
 
  private:
+  void dragStep(eng::Vec2 pointer);
+  void takeOverHeldPress();
+  bool idleDolphin(eng::GameObject& fish);
+
   const char* controllerType_;
+  // A finger held still aims at the same spot of the pool while the camera
+  // pans: the point is kept in the world until the finger moves.
+  eng::Vec2 lastPointer_{-1, -1};
+  eng::Vec3 heldPoint_;
+  // A press that came while the steering area was off (the dolphin in the air)
+  // and is still held: it steers from the moment the area is back on.
+  bool pendingPress_ = false;
+  bool tookOver_ = false;
   int set_;
   Lookup find_;
 };

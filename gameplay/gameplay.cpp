@@ -4,6 +4,7 @@
 #include "gameplay/drag_dolphin.h"
 #include "gameplay/level_controller.h"
 #include "gameplay/level_end.h"
+#include "gameplay/level_hud.h"
 #include "gameplay/task_tracker.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void registerGameplay(eng::Registry& registry) {
   registerTaskTrackers(registry);
   registerCheckFish(registry);
   registerLevelEnd(registry);
+  registerLevelHud(registry);
 }
 
 }  // namespace game

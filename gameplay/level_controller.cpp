@@ -1,5 +1,6 @@
 #include "gameplay/level_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/camera.h"
@@ -50,6 +51,9 @@ constexpr float kDeep = -2.7f;      // below this the wander may restart
 constexpr float kSurfaced = -0.98f; // above this the dolphin has been up
 constexpr float kRightBound = 13.51f;
 constexpr float kLeftBound = -4.0f;
+constexpr float kFishReach = 0.37f;  // half the diagonal of the dolphin's box
+constexpr double kSteerRest = 0.3;  // a drag that paused this long no longer steers
+constexpr float kClearance = 0.1f;   // a wander leg keeps this far off a bumper
 
 }  // namespace
 
@@ -71,26 +75,26 @@ void LevelController::update() {
   auto* body = fish->get<eng::Rigidbody>();
   eng::Vec3 p = fish->position();
 
-  // 1–2: the wander comes back once per dive.
+  // The wander comes back once per dive.
   if (p.y < kDeep && !grounded) {
     tween::tweens(engine()).resume(*fish);
+    wanderHeld_ = false;
     move_fish_1();
     engine().log().line("grounded ");
     grounded = true;
   }
   if (p.y > kSurfaced) grounded = false;
 
-  // 3: horizontal steering renews the horizontal velocity every frame.
+  // Horizontal steering renews the horizontal velocity every frame.
   if (body) {
     if (right) body->setVelocity({moveVelocity, body->velocity().y, 0});
     if (left) body->setVelocity({moveVelocity, body->velocity().y, 0});
   }
 
-  // 4: depth.
   p = fish->position();
   fish->setPosition({p.x, p.y, traits_.depth});
 
-  // 5: camera bands (strict comparisons: the band edges issue nothing).
+  // Camera bands (strict comparisons: the band edges issue nothing).
   if (eng::GameObject* cam = find_("StageCamera")) {
     auto& tw = tween::tweens(engine());
     if (p.x < 3) tw.moveTo(*cam, {.x = 0.0f}, {.speed = 3, .ease = tween::Ease::Linear});
@@ -98,13 +102,13 @@ void LevelController::update() {
     else if (p.x > 7.98f && p.x < kRightBound) tw.moveTo(*cam, {.x = 9.57f}, {.speed = 3, .ease = tween::Ease::Linear});
   }
 
-  // 6: stage bounds.
+  // Stage bounds.
   p = fish->position();
   if (p.x > kRightBound) fish->setPosition({kRightBound, p.y, p.z});
   p = fish->position();
   if (p.x < kLeftBound) fish->setPosition({kLeftBound, p.y, p.z});
 
-  // 7–8: the first press starts the timer; every release is remembered.
+  // The first press starts the timer; every release is remembered.
   LevelState& set = GameManager::Instance(engine()).level(traits_.set);
   const eng::Input& in = engine().input();
   if (in.down && !set.down) {
@@ -133,6 +137,7 @@ void LevelController::change_rotation(eng::Vec3 pos) {
   eng::Vec3 f = fish->position();
   _direction = eng::Vec2{w.x - f.x, w.y - f.y}.normalized();
   _angle = std::atan2(_direction.y, _direction.x) * 57.29578f + static_cast<float>(initialRotation);
+  lastSteer_ = engine().time().time;
   GameManager::Instance(engine()).level(traits_.set).angle = _angle;
 }
 
@@ -148,15 +153,40 @@ void LevelController::wanderLeg(bool first) {
   float x = fish->position().x;
   const float* xs = traits_.levelEight && x >= 6.59f ? xx22 : xx;
   fish->setLocalScale(x < xs[i] ? eng::Vec3{1, 1, 0} : eng::Vec3{-1, 1, 0});
-  tween::tweens(engine()).moveTo(*fish, {.x = xs[i], .y = yy[j]},
+  const eng::Vec2 to = shortOfBumpers(fish->position().xy(), {xs[i], yy[j]});
+  tween::tweens(engine()).moveTo(*fish, {.x = to.x, .y = to.y},
                                  {.speed = 1, .ease = tween::Ease::Linear, .callbackTarget = &object(),
                                   .callback = first ? "move_fish_2" : "move_fish_1"});
+}
+
+// A "stop" or "edge" bumper on the way would end the leg or throw the dolphin
+// back, leg after leg: the leg ends just short of the first one instead.
+eng::Vec2 LevelController::shortOfBumpers(eng::Vec2 from, eng::Vec2 to) const {
+  const eng::Vec2 d{to.x - from.x, to.y - from.y};
+  const float len = std::hypot(d.x, d.y);
+  if (len < 1e-4f) return to;
+  const eng::Vec2 u{d.x / len, d.y / len};
+  float reach = len;
+  for (const char* tag : {"stop", "edge"})
+    for (eng::GameObject* b : engine().findAllWithTag(tag)) {
+      auto* box = b->get<eng::BoxCollider>();
+      if (!box) continue;
+      // Both boxes stand on a corner: circles round their corners are close enough.
+      const float r = box->size.x * 0.7072f + kFishReach + kClearance;
+      const eng::Vec2 c{b->position().x - from.x, b->position().y - from.y};
+      const float along = c.x * u.x + c.y * u.y;
+      const float off2 = c.x * c.x + c.y * c.y - along * along;
+      if (along <= 0 || off2 >= r * r) continue;
+      const float enter = along - std::sqrt(r * r - off2);
+      reach = std::min(reach, std::max(0.0f, enter));
+    }
+  return {from.x + u.x * reach, from.y + u.y * reach};
 }
 
 void LevelController::right_move() {
   if (eng::GameObject* fish = find_("fish")) {
     fish->setLocalScale({1, 1, 0});
-    tween::tweens(engine()).pause(*fish);
+    holdWander(*fish);
   }
   right = true;
   moveVelocity = speed;
@@ -165,7 +195,7 @@ void LevelController::right_move() {
 void LevelController::left_move() {
   if (eng::GameObject* fish = find_("fish")) {
     fish->setLocalScale({-1, 1, 0});
-    tween::tweens(engine()).pause(*fish);
+    holdWander(*fish);
   }
   left = true;
   moveVelocity = -speed;
@@ -181,12 +211,27 @@ void LevelController::up_fish() {
   if (!grounded) return;
   eng::GameObject* fish = find_("fish");
   if (!fish) return;
-  tween::tweens(engine()).pause(*fish);
+  holdWander(*fish);
   if (auto* body = fish->get<eng::Rigidbody>()) body->setVelocity({body->velocity().x, jump, 0});
   if (traits_.jumpLogs) engine().log().line("Dddd !");
   if (!traits_.jumpPhase) return;
   goging_up_or_down = true;
   invoke("v", 1.2f);
+}
+
+void LevelController::holdWander(eng::GameObject& fish) {
+  tween::tweens(engine()).pause(fish);
+  wanderHeld_ = true;
+}
+
+bool LevelController::unsteered(const eng::GameObject& fish) const {
+  if (left || right) return false;
+  if (auto* body = fish.get<eng::Rigidbody>(); body && body->useGravity) return false;  // in a leap
+  return engine().time().time - lastSteer_ >= kSteerRest;
+}
+
+bool LevelController::wandering(const eng::GameObject& fish) const {
+  return !wanderHeld_ && tween::tweens(engine()).isTweening(fish);
 }
 
 void LevelController::v() { goging_up_or_down = false; }

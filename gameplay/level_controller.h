@@ -61,6 +61,11 @@ class LevelController : public eng::Behaviour {
 
   const LevelTraits& traits() const { return traits_; }
 
+  /// The dolphin ("fish") is in the water and steered by neither a drag nor an arrow.
+  bool unsteered(const eng::GameObject& fish) const;
+  /// Its wander is running: started, neither paused nor ended.
+  bool wandering(const eng::GameObject& fish) const;
+
   void start() override;
   void update() override;
 
@@ -77,10 +82,14 @@ class LevelController : public eng::Behaviour {
   void change_collider_scale();  ///< level 8: arms the closing buttons
 
  private:
+  void holdWander(eng::GameObject& fish);
   void wanderLeg(bool first);
+  eng::Vec2 shortOfBumpers(eng::Vec2 from, eng::Vec2 to) const;
   void closingSequence();
   LevelTraits traits_;
   Lookup find_;
+  bool wanderHeld_ = false;   // paused by an arrow or a jump, until the next restart
+  double lastSteer_ = -1e9;   // game time of the latest drag step
 };
 
 void registerLevelControllers(eng::Registry& registry);

@@ -3,7 +3,7 @@
 // the hammer flourish (HammerEffect) that scenes may place on an object.
 #include "engine/behaviour.h"
 #include "engine/registry.h"
-#include "gameplay/action_event.h"
+#include "engine/signal.h"
 #include "gameplay/lookup.h"
 
 namespace game {
@@ -11,7 +11,7 @@ namespace game {
 class Drag_Final : public eng::Behaviour {
  public:
   Drag_Final() : find_(*this) {}
-  ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+  eng::Signal<> ActionDownEvent, ActionMoveEvent, ActionUpEvent;
 
   void onPointerDown() override;
   void onPointerDrag() override;

@@ -30,6 +30,10 @@ const TrackerTraits kTrackers[] = {
 };
 
 constexpr float kCeiling = 2.39f;
+// From the surface down to the re-entry depth a leap falls in under a second,
+// and even a leap too weak to break the surface is back deep within 1.1 s.
+constexpr float kSurface = 0.0f;
+constexpr float kBackInTheWater = 1.5f;
 
 eng::Routine fanfareGivesWayToDone(eng::Engine& engine) {
   co_await eng::WaitSeconds(3.0);
@@ -71,7 +75,13 @@ void TaskTracker::update() {
   eng::Vec3 p = fish->position();
   if (traits_.ceiling && p.y > kCeiling) fish->setPosition({p.x, kCeiling, p.z});
 
-  if (fish->position().y < traits_.reentry && is_grnd) {
+  // A leap that ends on a bumper's top can keep the dolphin bouncing above the
+  // re-entry depth for good, out of reach of every drag: once it has stayed
+  // under the surface for longer than any leap's fall takes, it is back in
+  // the water all the same.
+  underWater = is_grnd && fish->position().y < kSurface ? underWater + engine().time().deltaTime : 0;
+  if (is_grnd && (fish->position().y < traits_.reentry || underWater >= kBackInTheWater)) {
+    underWater = 0;
     if (auto* c = find_.get<eng::BoxCollider>("box", "box collider")) c->setEnabled(true);
     if (auto* c = find_.get<eng::BoxCollider>("Bg", "box collider")) c->setEnabled(true);
     if (auto* body = fish->get<eng::Rigidbody>()) {

@@ -55,6 +55,9 @@ class TaskTracker : public eng::Behaviour {
   float temp_time = 0;
   float minutes = 0;
   float seconds = 0;
+  /// Seconds the airborne dolphin has stayed under the surface without
+  /// reaching the re-entry depth (bouncing on a bumper, say).
+  float underWater = 0;
 
   void start() override;
   void update() override;

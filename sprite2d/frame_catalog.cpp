@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/assets.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "sprite2d/atlas.h"
 
@@ -36,10 +37,9 @@ bool readFrame(const json& j, FrameInfo& out) {
 
 }  // namespace
 
-FrameCatalog& FrameCatalog::shared() {
-  static FrameCatalog catalog(eng::cookedDir() / "art");
-  return catalog;
-}
+FrameCatalog& FrameCatalog::of(eng::Engine& engine) { return engine.system<FrameCatalog>(); }
+
+FrameCatalog::FrameCatalog(eng::Engine&) : dir_(eng::cookedDir() / "art") {}
 
 FrameCatalog::Entry FrameCatalog::read(const fs::path& file) {
   Entry e;

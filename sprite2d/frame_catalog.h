@@ -2,12 +2,19 @@
 // What frames the cooked art collections hold and how big they are, read
 // from <cooked>/art/<collection>.json without decoding any image, so
 // switching a frame by name can be checked in a headless run at no cost.
+// Each engine has its own (FrameCatalog::of), read when first asked.
 #include <filesystem>
 #include <future>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/system.h"
+
+namespace eng {
+class Engine;
+}
 
 namespace s2d {
 
@@ -16,10 +23,12 @@ struct FrameInfo {
   float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions of the frame from its top-left
 };
 
-class FrameCatalog {
+class FrameCatalog : public eng::System {
  public:
-  /// The catalogue of the game's cooked art (eng::cookedDir()/art).
-  static FrameCatalog& shared();
+  /// The engine's catalogue of the game's cooked art (eng::cookedDir()/art).
+  static FrameCatalog& of(eng::Engine& engine);
+  /// The game's cooked art, as an engine system.
+  explicit FrameCatalog(eng::Engine& engine);
   explicit FrameCatalog(std::filesystem::path artDir) : dir_(std::move(artDir)) {}
 
   const std::filesystem::path& directory() const { return dir_; }

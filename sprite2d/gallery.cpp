@@ -34,7 +34,7 @@ float cellFor(size_t n, float w, float h, int* columns) {
 }  // namespace
 
 void SpriteGallery::awake() {
-  FrameCatalog& catalog = FrameCatalog::shared();
+  FrameCatalog& catalog = FrameCatalog::of(engine());
   std::vector<std::string> names = collections.empty() ? catalog.collections() : collections;
   std::vector<Entry> entries;
   for (const std::string& c : names) {

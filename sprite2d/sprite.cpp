@@ -52,7 +52,7 @@ void Sprite::awake() {
 }
 
 bool Sprite::report(std::string_view name) const {
-  FrameCatalog& catalog = FrameCatalog::shared();
+  FrameCatalog& catalog = FrameCatalog::of(engine());
   std::string error;
   if (!catalog.frames(collection, &error)) {
     engine().system<Notices>().once(FrameCatalog::noticeKey(collection), "Sprite '" + object().name() + "': " + error);

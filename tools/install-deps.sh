@@ -17,8 +17,9 @@ if [[ "${1:-}" == "--package" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   # clang and its runtime libraries build the fuzzers the tests run briefly;
+  # python3 runs the scene generators a test compares with assets/scenes;
   # the package is built and checked as a family's machine would take it.
-  packages+=(xvfb xauth clang libclang-rt-dev "${package[@]}" lintian desktop-file-utils appstream)
+  packages+=(xvfb xauth clang libclang-rt-dev python3 "${package[@]}" lintian desktop-file-utils appstream)
 fi
 
 missing=()

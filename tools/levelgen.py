@@ -5,9 +5,11 @@ every level shares the pool, the dolphin, the camera and its controls, and
 differs in its balls, hoops and bumpers.
 
 Run: tools/levelgen.py   (rewrites the files; commit the result)
+     tools/levelgen.py DIR   (writes them into DIR instead: the tests compare)
 """
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "assets", "scenes")
@@ -18,6 +20,10 @@ BALL_COLOURS = ["red", "yellow", "green", "blue", "purple", "orange"]
 CAMERA_Y = -0.75
 CONTROL_Y = -2.65
 CONTROL_SCALE = 0.75
+HOOP_H = 1.6  # the ring's height as drawn
+# A "stop" or "edge" bumper keeps this far (x) from every ball and hoop, so it
+# never stands under a task and pushes away a dolphin that goes for it.
+BUMPER_CLEAR = 1.0
 
 
 def obj(name, pos, comps=None, **kw):
@@ -64,6 +70,14 @@ def level_scene(n, L):
                                     {"type": "AudioSource", "clip": "fanfare"}]),
         obj("rain", [0, 3.3, 0.3], [{"type": "ParticleSystem", "preset": "rain", "duration": 1.2}]),
     ]
+    # What is left to do, as icons a child counts without reading: one ball
+    # for each ball, one hoop for each hoop, right of the clock; done ones fade.
+    icons = [obj(f"count_ball_{i + 1}", [0.3 * i, 0, -0.01 * i], [sprite("ui", "count_ball")])
+             for i in range(len(L["balls"]))]
+    x0 = 0.3 * len(L["balls"]) + 0.06
+    icons += [obj(f"count_hoop_{i + 1}", [x0 + 0.24 * i, 0, -0.01 * i], [sprite("ui", "count_hoop")])
+              for i in range(len(L["hoops"]))]
+    hud.append(obj("task_count", [1.2, 2.78, 0.15], [{"type": "TaskCount", "level": 0 if test else n}], children=icons))
     # The stars of the run pop in beside "next" when the level is done.
     for i in range(3):
         hud.append(obj(f"star_{i + 1}", [0.85 + 0.7 * i, CONTROL_Y, 0.05], [sprite("ui", "star_big_empty")],
@@ -167,21 +181,28 @@ def level_scene(n, L):
     if lvl == 8:
         objects.append(obj("snd", [0, 0, 0], [{"type": "AudioSource", "clip": "click"}]))
 
+    if n == 1:
+        # The first time, a hand shows the drag: from the dolphin to the first ball.
+        objects.append(obj("hint_hand", [L.get("start", -2.0), -2.75, d - 1.3],
+                           [sprite("ui", "hint_hand", color=[1, 1, 1, 0]), {"type": "DragHint"}]))
+
     # Tasks: balls and hoops, each with its pop particles.
     for i, (name, x, y) in enumerate(L["balls"]):
         objects.append(obj(name, [x, y, d + 0.3], [sprite("props", "ball_" + BALL_COLOURS[i % 6]), dict(track),
                                                    {"type": "BoxCollider", "size": [0.55, 0.55, 1], "isTrigger": True}],
                            tag="ball"))
         objects.append(obj(name + "_part", [x, y, d - 0.5], [{"type": "ParticleSystem", "preset": "pop"}]))
-    # Hoops hang so that the top of the level's leap stays inside the ring:
-    # a leap passes a hoop once, in and out, and never counts it twice.
+    # Hoops hang low enough that a finger held on the ring (or a little
+    # under it) carries the dolphin in, and the trigger is as tall as the ring
+    # drawn, so the top of the level's leap stays inside: a leap passes a hoop
+    # once, in and out, and never counts it twice.
     y = L["hoop_y"]
     for name, x in L["hoops"]:
         # The "_b" part draws the whole hoop (its front as a child), so a hoop
         # that keeps its carrier after a pass leaves nothing behind on screen.
         front = obj(name + "_front", [0, 0, -1.2], [sprite("props", "hoop_front")])
         objects.append(obj(name, [x, y, d - 0.6], [dict(track),
-                                                   {"type": "BoxCollider", "size": [0.3, 1.3, 1], "isTrigger": True}],
+                                                   {"type": "BoxCollider", "size": [0.3, HOOP_H, 1], "isTrigger": True}],
                            tag="tube", children=[obj(name + "_b", [0, 0, 1.2], [sprite("props", "hoop_back")],
                                                      children=[front])]))
         objects.append(obj(name + "_part", [x, y, d - 0.7], [{"type": "ParticleSystem", "preset": "sparkle"}]))
@@ -246,57 +267,76 @@ LOOKS[0] = LOOKS[1]
 # the camera changes band (x = 3 and 7.98): a dolphin at a task, or drifting
 # a little after a leap, never sets the camera swinging between two bands;
 # and none lies where the dolphin starts, which would take it before the
-# level's counters are reset. No bumper stands where the stage bound at
+# level's counters are reset. No stop or edge bumper stands under a task
+# (BUMPER_CLEAR). No bumper stands where the stage bound at
 # x = 13.51 holds the dolphin: pinned there, it would rest on the bumper's slope. Targets: 6, 7, 7, 8, 10, 12, 9, 8.
 LEVELS = {
     1: dict(speed=2.5, jump=7.5,
             balls=[("ball_1", -0.5, -2.0), ("ball_2", 1.6, -1.9), ("ball_3", 4.6, 0.25)],
-            hoop_y=1.33, hoops=[("tube_1", 6.3), ("tube_2", 9.6), ("tube_3", 11.8)],
-            bumpers=[("stop_1", "stop", 12.2, -2.5)]),
+            hoop_y=1.0, hoops=[("tube_1", 6.3), ("tube_2", 9.6), ("tube_3", 11.8)],
+            bumpers=[("stop_1", "stop", 8.0, -2.5)]),
     2: dict(speed=2.5, jump=7.5,
             balls=[("ball_1", -1.0, -1.9), ("ball_2", 1.5, -2.3), ("ball_3", 4.4, 0.25), ("ball_4", 6.0, -1.8),
                    ("ball_5", 10.2, 0.3)],
-            hoop_y=1.33, hoops=[("tube_1", 5.3), ("tube_2", 11.6)],
+            hoop_y=1.0, hoops=[("tube_1", 5.3), ("tube_2", 11.3)],
             bumpers=[("stop_1", "stop", 3.3, -2.6), ("edge_1", "edge", 12.5, -2.7)]),
     3: dict(speed=2.6, jump=7.6,
             balls=[("ball_1", -1.2, -2.1), ("ball_2", 1.0, -1.8), ("ball_3", 4.6, -2.3), ("ball_4", 6.2, 0.3),
-                   ("ball_5", 9.8, 1.2)],
-            hoop_y=1.43, hoops=[("tube_1", 5.4), ("tube_2", 12.0)],
-            bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 12.3, -2.5)]),
+                   ("ball_5", 9.8, 0.9)],
+            hoop_y=1.05, hoops=[("tube_1", 5.4), ("tube_2", 12.0)],
+            bumpers=[("jumper", "jumper", 11.0, -2.95), ("stop_1", "stop", 2.8, -2.5)]),
     4: dict(speed=2.6, jump=7.8,
             balls=[("ball_1", -1.5, -2.0), ("ball_2", 0.8, 0.3), ("ball_3", 1.8, -2.2), ("ball_4", 5.0, -1.8),
                    ("ball_5", 6.4, 0.35), ("ball_6", 13.0, -2.0)],
-            hoop_y=1.62, hoops=[("tube_1", -3.0), ("tube_2", 10.0)],
-            bumpers=[("stop_1", "stop", 7.6, -2.5), ("edge_1", "edge", 12.5, -2.75)]),
+            hoop_y=1.1, hoops=[("tube_1", -3.0), ("tube_2", 10.0)],
+            bumpers=[("stop_1", "stop", 7.6, -2.5), ("edge_1", "edge", 11.4, -2.75)]),
     5: dict(speed=2.7, jump=7.8,
             balls=[("ball_1", -0.9, -2.3), ("ball_2", 0.4, -1.8), ("ball_3", 1.8, 0.3), ("ball_4", 4.8, -2.1),
-                   ("ball_5", 6.4, 1.1), ("ball_6", 11.6, -1.9)],
-            hoop_y=1.62, hoops=[("tube_1", -0.7), ("tube_2", 5.6), ("tube_3", 9.4), ("tube_4", 12.6)],
+                   ("ball_5", 6.4, 0.9), ("ball_6", 11.6, -1.9)],
+            hoop_y=1.1, hoops=[("tube_1", -0.7), ("tube_2", 5.6), ("tube_3", 9.4), ("tube_4", 12.6)],
             bumpers=[("jumper_1", "jumper", 8.2, -2.95), ("edge_1", "edge", 3.2, -2.75)]),
     6: dict(speed=2.8, jump=7.8,
             balls=[("ball_1", -1.0, -2.0), ("ball_2", -0.2, 0.3), ("ball_3", 1.4, -2.3), ("ball_4", -3.2, -1.8),
-                   ("ball_5", 4.4, 0.35), ("ball_6", 6.4, -2.1), ("ball_7", 10.4, 1.2), ("ball_8", 13.1, -2.0)],
-            hoop_y=1.62, hoops=[("tube_1", 0.9), ("tube_2", 5.4), ("tube_3", 9.4), ("tube_4", 11.6)],
+                   ("ball_5", 4.4, 0.35), ("ball_6", 6.4, -2.1), ("ball_7", 10.4, 0.9), ("ball_8", 13.35, -2.0)],
+            hoop_y=1.1, hoops=[("tube_1", 0.9), ("tube_2", 5.4), ("tube_3", 9.4), ("tube_4", 11.2)],
             bumpers=[("jumper_1", "jumper", 7.4, -2.95), ("stop_1", "stop", 3.2, -2.5),
-                     ("edge_1", "edge", 12.5, -2.75)]),
+                     ("edge_1", "edge", 12.25, -2.75)]),
     7: dict(speed=2.8, jump=7.8,
             balls=[("ball_2", -1.0, -2.1), ("ball_3", 0.6, 0.3), ("ball_4", 1.8, -1.8), ("ball_5", 4.6, -2.3),
-                   ("ball_6", 6.4, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 12.4, 1.1)],
-            hoop_y=1.62, hoops=[("tube_2", 5.4), ("tube_3", 11.0)],
+                   ("ball_6", 6.4, 0.35), ("ball_7", 9.8, -1.9), ("ball_8", 13.2, 0.75)],
+            hoop_y=1.1, hoops=[("tube_2", 5.4), ("tube_3", 11.0)],
             bumpers=[("jumper_1", "jumper", 8.4, -2.95), ("stop_1", "stop", 3.3, -2.5),
-                     ("edge_1", "edge", 12.5, -2.75)]),
+                     ("edge_1", "edge", 12.1, -2.75)]),
     8: dict(speed=3.0, jump=7.8, start=-2.0,
             balls=[("ball_2", -1.4, -2.0), ("ball_6", 1.2, 0.3), ("ball_7", 4.5, -2.2), ("ball_2a", 6.5, -1.9),
-                   ("ball_6a", 9.8, 0.35), ("ball_7a", 13.1, -2.1)],
-            hoop_y=1.62, hoops=[("tube_1", 5.5), ("tube_2", 11.2)],
+                   ("ball_6a", 9.8, 0.35), ("ball_7a", 13.35, -2.1)],
+            hoop_y=1.1, hoops=[("tube_1", 5.5), ("tube_2", 11.2)],
             bumpers=[("jumper_1", "jumper", 7.5, -2.95), ("stop_1", "stop", 2.6, -2.5),
-                     ("edge_1", "edge", 12.5, -2.75)]),
+                     ("edge_1", "edge", 12.2, -2.75)]),
 }
 
 
+def check(n, L):
+    tasks = [x for _, x, _ in L["balls"]] + [x for _, x in L["hoops"]]
+    for name, tag, x, _ in L.get("bumpers", []):
+        if tag in ("stop", "edge"):
+            near = [t for t in tasks if abs(t - x) < BUMPER_CLEAR]
+            if near:
+                raise SystemExit(f"Level_{n}: {name} at x {x} stands under a task at x {near[0]}")
+
+
+def use_output_folder(argv):
+    """The folder named on the command line, if any, instead of assets/scenes."""
+    global OUT
+    if len(argv) > 1:
+        OUT = argv[1]
+
+
 def main():
+    use_output_folder(sys.argv)
     os.makedirs(OUT, exist_ok=True)
     for n, layout in LEVELS.items():
+        check(n, layout)
         write(f"Level_{n}", level_scene(n, layout))
     write("Level_1_Test", level_scene(0, LEVELS[1]))
 

@@ -6,7 +6,11 @@ reads is a UI canvas with a shade that catches presses, a card, a text and
 its buttons.
 
 Run: tools/menugen.py   (rewrites the files; commit the result)
+     tools/menugen.py DIR   (writes them into DIR instead: the tests compare)
 """
+import sys
+
+import levelgen
 from levelgen import obj, sprite, write
 
 INK = [0.11, 0.31, 0.57, 1]
@@ -266,6 +270,7 @@ def with_ads(scene):
 
 
 def main():
+    levelgen.use_output_folder(sys.argv)
     write("Main_Menu", with_ads(main_menu()))
     write("Selection", with_ads(selection()))
 

@@ -49,25 +49,33 @@ SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def run(build, program):
+    """The program's benchmarks by name, or a string saying why there are none."""
     exe = os.path.join(build, "bench", "bench_" + program)
     if not os.access(exe, os.X_OK):
-        sys.exit(f"perf: {exe} is missing: build the benchmarks first")
+        return f"{exe} is missing: build the benchmarks first"
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         done = subprocess.run([exe, "--benchmark_out=" + out.name, "--benchmark_out_format=json"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
-            sys.exit(f"perf: {exe} failed: {done.stderr.strip()}")
+            last = done.stderr.strip().splitlines()[-1:] or ["no message"]
+            return f"{exe} failed: {last[0]}"
         return {b["name"].replace("/iterations:", "#").split("#")[0].replace("/manual_time", ""): b
                 for b in json.load(open(out.name))["benchmarks"]}
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    results, missed = {}, 0
+    results, missed, failed = {}, 0, 0
     print(f"{'figure':<66} {'measured':>12} {'target':>12}")
     for program, bench, figure, what, target, unit in TARGETS:
         if program not in results:
             results[program] = run(build, program)
+            if isinstance(results[program], str):
+                print(f"perf: {results[program]}", file=sys.stderr)
+                failed += 1
+        if isinstance(results[program], str):
+            print(f"{what:<66} {'-':>12} {abs(target):>10g} {unit:<2}  (program failed)")
+            continue
         b = results[program].get(bench)
         if b is None or b.get("error_occurred"):
             why = b.get("error_message", "skipped") if b else "not run"
@@ -82,7 +90,7 @@ def main():
         missed += not ok
         bound = f"{'>=' if target < 0 else '<='} {abs(target):g}"
         print(f"{what:<66} {value:>9.4g} {unit:<2} {bound:>9} {unit:<2} {'' if ok else ' MISSED'}")
-    return 1 if missed else 0
+    return 2 if failed else 1 if missed else 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game and its benchmarks and prints every performance figure of
-# the project beside its target (tools/perf.py). Takes about a minute.
+# the project beside its target (tools/perf.py). Takes about four minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --tests

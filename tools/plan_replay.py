@@ -91,8 +91,17 @@ def play_tasks(p, level):
     tasks = tasks_of(level)
     for attempt in range(80):
         names = [t[0] for t in tasks] + [t[0] + "_b" for t in tasks if t[0].startswith("tube")]
+        def remaining(objs):
+            return [t for t in tasks
+                    if objs.get(t[0]) is not None and (not t[0].startswith("tube") or objs.get(t[0] + "_b") is not None)]
         objs, _ = p.state(names)
-        left = [t for t in tasks if objs.get(t[0]) is not None and (not t[0].startswith("tube") or objs.get(t[0] + "_b") is not None)]
+        left = remaining(objs)
+        # The wander may have taken a task for the first seed that another
+        # seed's dolphin still has to fetch.
+        for seed in p.seeds:
+            if left:
+                break
+            left = remaining(p.state(names, seed)[0])
         if not left:
             break
         fish, cam = objs["fish"], objs["StageCamera"]
@@ -108,7 +117,9 @@ def play_tasks(p, level):
         # in the air and leap: the finger follows the point as the camera pans.
         # Up, across and down: the crossing height clears the bumpers and stays
         # under the leap trigger, so no seed's dolphin is held up on a coral.
-        waypoints = [(tx, -1.55)] + ([(tx, ty)] if under_water else [])
+        # Before a leap the dolphin dives deep once, so the jump button answers
+        # (it only does after a dive), however the last leap ended.
+        waypoints = [(tx, -1.55)] + ([(tx, ty)] if under_water else [(tx, -2.75), (tx, -1.55)])
         if fish[1] < -1.8 and abs(tx - fish[0]) > 0.6:
             waypoints.insert(0, (fish[0], -1.55))
         pressed = False

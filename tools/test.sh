@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: once as
+# built, once more under the address and undefined-behaviour sanitizers, and
+# the fuzzers briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh --tests
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 (cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+# The same suite under the sanitizers (the benchmarks are left out: they
+# measure, and a sanitized build measures nothing useful).
+cmake --preset sanitize -DDOLPHIN_BENCH=OFF >/dev/null
+cmake --build --preset sanitize -j"$(nproc)"
+ctest --preset sanitize -j"$(nproc)" --timeout 600
 # The Debian package: builds, lintian, desktop entry and metainfo valid, and
 # the installed game plays and saves as an ordinary user.
 tools/package-check.sh build-test

@@ -174,8 +174,9 @@ void Tweens::Impl::end(uint32_t slot) {
   if (it == byObject.end()) return;
   auto& entries = it->second;
   uint32_t& entry = entries[static_cast<size_t>(motions[slot].kind)];
+  // The object's entry stays, empty, until the object goes: the next tween
+  // it is given (a level's each frame) takes it without allocating.
   if (entry == slot + 1) entry = 0;
-  if (entries == std::array<uint32_t, kKinds>{}) byObject.erase(it);
 }
 
 void Tweens::Impl::begin(uint32_t slot) {
@@ -395,7 +396,10 @@ void Tweens::stop(eng::GameObject& object) {
   impl_->byObject.erase(it);
 }
 
-bool Tweens::isTweening(const eng::GameObject& object) const { return impl_->byObject.count(object.id()) > 0; }
+bool Tweens::isTweening(const eng::GameObject& object) const {
+  auto it = impl_->byObject.find(object.id());
+  return it != impl_->byObject.end() && it->second != std::array<uint32_t, kKinds>{};
+}
 
 size_t Tweens::running() const { return impl_->live; }
 

@@ -58,11 +58,6 @@ const AudioSystem::Clip& AudioSystem::clip(const std::string& name) {
   return c;
 }
 
-std::optional<double> AudioSystem::clipSeconds(const std::string& name) {
-  const Clip& c = clip(name);
-  return c.ok ? std::optional<double>(c.seconds) : std::nullopt;
-}
-
 double AudioSystem::clock() const {
   const double now = engine_.time().unscaledTime;
   return now - pausedTotal_ - (paused_ ? now - pausedAt_ : 0);

@@ -48,8 +48,6 @@ class AudioSystem : public System {
   /// Unscaled seconds during which audio was not paused.
   double clock() const;
 
-  /// Length in seconds of a clip as recorded; nothing when it can't be played.
-  std::optional<double> clipSeconds(const std::string& name);
 
   /// The sound the device was given for a playing source (nothing without a
   /// device), so tests can hear what the mixer hears.

@@ -2,7 +2,7 @@
 // HTTP GET for the game's network features (ads, the promo feed). Requests
 // never block a frame: the client is polled once a frame on the main thread
 // and each answer reaches its callback through the engine's deferred events
-// (frame step 6), in the order the requests finished.
+// (drained once a frame, after the routines), in the order the requests finished.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

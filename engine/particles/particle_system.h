@@ -48,7 +48,6 @@ class ParticleSystem : public Behaviour {
   /// Stops and removes every particle at once.
   void clear();
   bool isPlaying() const { return playing_; }
-  bool isEmitting() const { return emitting_; }
   int plays() const { return plays_; }
 
   void awake() override;

@@ -51,17 +51,6 @@ void Rigidbody::setUseGravity(bool on) {
   }
 }
 
-void Rigidbody::addForce(Vec3 force) {
-  if (!finite(force)) {
-    engine().log().error("Physics: force on '" + object().name() + "' is not a number; ignored");
-    return;
-  }
-  if (record_ && record_->body)
-    record_->body->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
-  else if (record_)
-    record_->pendingForce = record_->pendingForce + force.xy();
-}
-
 void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPoint) {
   if (!finite(force) || !finite(worldPoint)) {
     engine().log().error("Physics: force on '" + object().name() + "' is not a number; ignored");

@@ -41,8 +41,6 @@ class Rigidbody : public Behaviour {
   Vec3 velocity() const;
   void setVelocity(Vec3 v);  ///< z is ignored
   void setUseGravity(bool on);
-  /// Force in world units, applied during the next fixed step only.
-  void addForce(Vec3 force);
   void addForceAtPosition(Vec3 force, Vec3 worldPoint);
 
   // Implementation hooks (the physics world keeps the Box2D side).

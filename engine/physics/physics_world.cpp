@@ -115,7 +115,6 @@ void PhysicsWorld::logOnce(bool& warned, const std::string& text) {
 }
 
 int PhysicsWorld::bodyCount() const { return main_->GetBodyCount(); }
-int PhysicsWorld::bodyCount2D() const { return flat_->GetBodyCount(); }
 
 // ---------------------------------------------------------------- components come and go
 
@@ -556,7 +555,7 @@ void PhysicsWorld::writeBack() {
 void PhysicsWorld::deliver() {
   if (contacts_.empty()) return;
   batch_.swap(contacts_);
-  // Handlers read the fixed step as deltaTime: the engine holds it for the whole of step 2.
+  // Handlers read the fixed step as deltaTime: the engine holds it through all of the frame's fixed steps.
   for (const Contact& c : batch_) {
     // Checked once per contact: what a handler of one side does to the pair
     // (removing itself, switching its collider off) does not hide the contact from the other side.

@@ -56,9 +56,8 @@ class PhysicsWorld : public System {
   void forget(Behaviour& behaviour);
   void logOnce(bool& warned, const std::string& text);
 
-  /// Counts for tests: Box2D bodies in the main and the 2D world.
+  /// Box2D bodies in the main world (tests).
   int bodyCount() const;
-  int bodyCount2D() const;
 
  private:
   friend class physics_detail::ContactGatherer;

@@ -19,7 +19,6 @@ class Button : public Behaviour {
 
   void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
   void removeAllListeners() { listeners_.clear(); }
-  size_t listenerCount() const { return listeners_.size(); }
   /// Runs the listeners, as a click does; nothing when it can't react.
   void click();
   void setInteractable(bool on);

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/worker_library.h"
+#include "runtime_libraries.h"
 
 namespace eng {
 
@@ -217,7 +218,7 @@ decltype(&IMG_LoadJPG_RW) loadJpeg = nullptr;
 decltype(&IMG_LoadGIF_RW) loadGif = nullptr;
 
 WorkerLibrary& imageLibrary() {
-  static WorkerLibrary library("libSDL2_image-2.0.so.0", [](WorkerLibrary& l) {
+  static WorkerLibrary library(kImageLibrary, [](WorkerLibrary& l) {
     l.symbol("IMG_LoadPNG_RW", loadPng);
     l.symbol("IMG_LoadJPG_RW", loadJpeg);
     l.symbol("IMG_LoadGIF_RW", loadGif);

@@ -9,6 +9,7 @@
 #endif
 
 #include "sprite2d/render/ttf_library.h"
+#include "runtime_libraries.h"
 
 namespace s2d {
 
@@ -32,7 +33,7 @@ struct FontconfigApi {
 // fontconfig, loaded the first time a font is looked up with it; nullptr with *error set.
 const FontconfigApi* fontconfigLibrary(std::string* error) {
   return sharedLibrary<FontconfigApi>(
-      "libfontconfig.so.1",
+      kFontconfigLibrary,
       [](eng::WorkerLibrary& l, FontconfigApi& fc) {
         l.symbol("FcNameParse", fc.nameParse);
         l.symbol("FcConfigSubstitute", fc.configSubstitute);

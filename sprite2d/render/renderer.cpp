@@ -104,7 +104,7 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
 bool Renderer::mayShow(const Sprite& s, const Placement& p, const eng::Camera& camera) const {
   // Something waiting off screen (a title about to fly in) decodes in the
   // frame it comes into view, not before the first frame is shown.
-  const FrameInfo* info = FrameCatalog::shared().find(s.collection, s.frame, nullptr);
+  const FrameInfo* info = FrameCatalog::of(*engine_).find(s.collection, s.frame, nullptr);
   if (!info) return true;  // the draw says what is wrong with it
   float ppu = pixelsPerUnit(camera);
   float w = std::fabs(p.sx * s.scale.x * s.pressScale) * info->width * ppu;
@@ -245,9 +245,13 @@ void Renderer::drawParticles(const eng::ParticleSystem& ps, const eng::Camera& c
   if (ps.particles().empty()) return;
   float ppu = pixelsPerUnit(camera);
   float z = ps.object().position().z;
+  const std::string* lastName = nullptr;  // a system mostly repeats one frame: looked up once
+  const SheetFrame* f = nullptr;
   for (const eng::Particle& p : ps.particles()) {
-    const std::string& name = ps.frameOf(p);
-    const SheetFrame* f = sheetFrame(ps.collection, name, "ParticleSystem", ps.object().name());
+    if (const std::string& name = ps.frameOf(p); &name != lastName) {
+      lastName = &name;
+      f = sheetFrame(ps.collection, name, "ParticleSystem", ps.object().name());
+    }
     if (!f) continue;  // reported
     eng::Vec3 screen = camera.worldToScreen({p.position.x, p.position.y, z});
     float k = ps.scaleOf(p);

@@ -1,10 +1,11 @@
 #include "sprite2d/render/ttf_library.h"
+#include "runtime_libraries.h"
 
 namespace s2d {
 
 const TtfApi* ttfLibrary(std::string* error) {
   return sharedLibrary<TtfApi>(
-      "libSDL2_ttf-2.0.so.0",
+      kTtfLibrary,
       [](eng::WorkerLibrary& l, TtfApi& ttf) {
         l.symbol("TTF_Init", ttf.init);
         l.symbol("TTF_WasInit", ttf.wasInit);

@@ -1,5 +1,5 @@
 // Bad input to the real `dolphin` executable: one line on standard error and
-// the exit status of design.md (2: arguments or script, 1: anything else).
+// the fixed exit status (2: arguments or script, 1: anything else).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST_P(BadInput, EndsWithOneLineOnStandardErrorAndTheDesignedStatus) {
   if (!c.headless) env.insert(env.end(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
                                           {"SDL_VIDEODRIVER", std::nullopt}});
 
-  ProcessResult r = runDolphin(args, dir.path(), env);
+  ProcessResult r = runTestGame(args, dir.path(), env);
   EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, c.status) << r.err;
   ASSERT_FALSE(r.err.empty());
@@ -95,7 +95,7 @@ TEST(BadScriptFile, IsRefusedWithOneLineInsteadOfHangingOrEatingMemory) {
   dir.write("big.txt", std::string(9u << 20, '#'));
   for (const char* name : {"fifo.txt", "zero.txt", "big.txt"}) {
     SCOPED_TRACE(name);
-    ProcessResult r = runDolphin({"--headless", "--script", (dir.path() / name).string(), "--data",
+    ProcessResult r = runTestGame({"--headless", "--script", (dir.path() / name).string(), "--data",
                                   (dir.path() / "data").string()},
                                  dir.path());
     EXPECT_EQ(r.status, 2) << r.err;

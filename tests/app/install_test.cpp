@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {

@@ -3,18 +3,11 @@
 // host slows both alike; the quicker of each pair counts.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <thread>
 
-#include "tests/app/dolphin_process.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -29,32 +22,14 @@ struct Cost {
   long rssKb = 0;
 };
 
-// The child's own peak resident set (VmHWM, kept by its address space since
-// exec), as last seen; 0 once it is gone.
-long peakKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
 Cost measure(const std::string& scene, long frames) {
   testing_support::TempDir dir;
-  pid_t pid = testing_support::startDolphin({"--headless", "--offline", "--seed", "7", "--scene", scene, "--frames",
-                                             std::to_string(frames), "--data", (dir.path() / "data").string()},
-                                            dir.path() / "out.txt", dir.path() / "err.txt");
-  // Sampled while it runs: the reaped ru_maxrss would start at this test's own size.
-  Cost c;
-  int raw = 0;
-  rusage usage{};
-  while (wait4(pid, &raw, WNOHANG, &usage) == 0) {
-    c.rssKb = std::max(c.rssKb, peakKb(pid));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << scene << ": " << testing_support::readFile(dir.path() / "err.txt");
-  c.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return c;
+  // Its peak memory sampled while it runs (the reaped ru_maxrss starts at this test's own size).
+  testing_support::TimedRun r = testing_support::timeChild(
+      testing_support::gameBinary(), {"--headless", "--offline", "--seed", "7", "--scene", scene, "--frames",
+                                      std::to_string(frames), "--data", (dir.path() / "data").string()});
+  EXPECT_EQ(r.status, 0) << scene;
+  return {r.cpuSeconds, r.peakKb};
 }
 
 TEST(LongRun, FrameCostAndMemoryStayFlatInTheMenuAndALevel) {

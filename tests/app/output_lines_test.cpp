@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/runner.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/support/probe.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(OutputLines, EachLineIsFlushedAsItIsWritten) {
   FlushRecorder buf;
   std::ostream out(&buf);
   std::ostringstream err;
-  ASSERT_EQ(app::run(*opts, out, err), 0) << err.str();
+  ASSERT_EQ(app::run(*opts, out, err, testing_support::registerProbe), 0) << err.str();
 
   const std::string text = buf.str();
   size_t lines = 0;

@@ -2,7 +2,7 @@
 // give the same output, line for line.
 #include <gtest/gtest.h>
 
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {
@@ -28,7 +28,7 @@ quit
 ProcessResult replay() {
   TempDir dir;
   dir.write("run.txt", kScript);
-  return runDolphin({"--headless", "--scene", "Runtime_Test", "--seed", "7", "--script", (dir.path() / "run.txt").string(),
+  return runTestGame({"--headless", "--scene", "Runtime_Test", "--seed", "7", "--script", (dir.path() / "run.txt").string(),
                      "--data", (dir.path() / "data").string()},
                     dir.path());
 }

@@ -3,7 +3,8 @@
 // the work that needed it plainly and plays on.
 #include <gtest/gtest.h>
 
-#include "tests/app/dolphin_process.h"
+#include "runtime_libraries.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 #include "tools/testserver/feed_routes.h"
 #include "tools/testserver/server.h"
@@ -52,8 +53,8 @@ TEST(RuntimeLibraries, OpenedOnlyAfterTheFirstFrameAndOnlyOnceTheGameAsksTheNetw
     // The dynamic loader names every library it opens on standard error.
     ProcessResult r = runMenu(dir, feed.server.url(), c.frames, {{"LD_DEBUG", "files"}}, c.offline);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("file=libcurl.so.4") != std::string::npos, c.loaded);
-    EXPECT_EQ(r.err.find("file=libSDL2_image-2.0.so.0") != std::string::npos, c.loaded);
+    EXPECT_EQ(r.err.find(std::string("file=") + kCurlLibrary) != std::string::npos, c.loaded);
+    EXPECT_EQ(r.err.find(std::string("file=") + kImageLibrary) != std::string::npos, c.loaded);
     if (c.loaded) {
       EXPECT_EQ(r.out.find("not used"), std::string::npos) << r.out;  // the icons were decoded
     }
@@ -67,8 +68,8 @@ TEST(RuntimeLibraries, ALibraryWithoutItsFunctionsIsToldOnceAndTheGamePlaysOn) {
     std::string once;     // the library's problem, told once
     std::string each;     // how each piece of work that needed it fails
   } cases[] = {
-      {"curl", "HTTP: libcurl.so.4 has no symbol curl_global_init", "not fetched (network library missing)"},
-      {"image", "image library missing (libSDL2_image-2.0.so.0 has no symbol IMG_LoadPNG_RW)",
+      {"curl", std::string("HTTP: ") + kCurlLibrary + " has no symbol curl_global_init", "not fetched (network library missing)"},
+      {"image", std::string("image library missing (") + kImageLibrary + " has no symbol IMG_LoadPNG_RW)",
        "not used: image library missing"},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // prefs.json always loads and holds the old or the new values, never less.
 // DOLPHIN_SAVE_ROUNDS sets how many rounds each test plays (a short run by default).
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,7 +17,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {
@@ -176,8 +177,14 @@ TEST(FileSizeLimit, FailsTheSaveAndTheScreenshotLikeAFullDiskAndLeavesNoTemporar
   for (int i = 0; i < 150; ++i) many["Key_" + std::to_string(1000 + i)] = i;  // about 2.4 KB saved
   save(data, many);
   dir.write("run.txt", "frames 5\nscreenshot " + (dir.path() / "shot.png").string() + "\n");
+  // The limit is inherited from this process, held low for the one run.
+  rlimit normal{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+  rlimit low{2048, normal.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
   ProcessResult r = runDolphin({"--headless", "--offline", "--data", data.string(), "--script", (dir.path() / "run.txt").string()},
-                               dir.path(), {}, DOLPHIN_BINARY, 2048);
+                               dir.path());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 2) << r.err;  // the screenshot's failure is the script's error, with its line
   EXPECT_NE(r.out.find("Couldn't save progress: can't write " + (data / "prefs.json").string() + ": File too large"),

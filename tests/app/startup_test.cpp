@@ -2,7 +2,7 @@
 // a damaged save or a data folder that can't be made is never lost in silence.
 #include <gtest/gtest.h>
 
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {
@@ -12,7 +12,7 @@ using namespace testing_support;
 TEST(StartUp, ADamagedSaveIsReportedOnStandardOutput) {
   TempDir dir;
   dir.write("data/prefs.json", R"({"Level_1": 2, "Level_1_St)");
-  ProcessResult r = runDolphin({"--headless", "--scene", "Runtime_Test", "--frames", "1", "--data",
+  ProcessResult r = runTestGame({"--headless", "--scene", "Runtime_Test", "--frames", "1", "--data",
                                 (dir.path() / "data").string()},
                                dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
@@ -23,7 +23,7 @@ TEST(StartUp, ADamagedSaveIsReportedOnStandardOutput) {
 TEST(StartUp, ADataFolderThatCannotBeMadeIsReportedOnStandardOutput) {
   TempDir dir;
   dir.write("file", "not a folder");
-  ProcessResult r = runDolphin({"--headless", "--scene", "Runtime_Test", "--frames", "1", "--data",
+  ProcessResult r = runTestGame({"--headless", "--scene", "Runtime_Test", "--frames", "1", "--data",
                                 (dir.path() / "file" / "data").string()},
                                dir.path());
   EXPECT_EQ(r.status, 0) << r.err;

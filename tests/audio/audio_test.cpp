@@ -16,6 +16,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/engine.h"
 #include <nlohmann/json.hpp>
+#include "tests/support/probe.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ class Audio : public ::testing::Test {
     config.headless = headless;
     auto e = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(e->registry());
+    testing_support::registerProbe(e->registry());
     return e;
   }
   static eng::AudioSource& source(eng::Engine& e, const char* name) {

@@ -13,6 +13,7 @@
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/support/probe.h"
 
 namespace testing_support {
 
@@ -56,6 +57,7 @@ class EngineTest : public ::testing::Test {
     for (auto& d : eng::sceneDirs()) config.sceneDirs.push_back(d);
     engine = std::make_unique<eng::Engine>(config);
     app::registerAllTypes(engine->registry());
+    testing_support::registerProbe(engine->registry());
     registerRecorder(engine->registry());
   }
 

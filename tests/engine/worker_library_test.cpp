@@ -2,26 +2,29 @@
 // the library's start-up runs only when every symbol was found.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/worker_library.h"
+#include "runtime_libraries.h"
 
 namespace {
 
 TEST(WorkerLibrary, FailsPlainlyOnWhatIsMissingAndStartsOnlyWhenComplete) {
   struct Case {
-    const char* file;
+    std::string file;
     const char* symbol;
     std::string startUpAnswer;
     bool ready, bound, startedUp;
     std::string problem;  // what the problem must contain
   } cases[] = {
-      {"libm.so.6", "cos", "", true, true, true, ""},
-      {"libno-such-library.so.7", "cos", "", false, false, false, "libno-such-library.so.7"},
-      {"libm.so.6", "no_such_function", "", false, true, false, "libm.so.6 has no symbol no_such_function"},
-      {"libm.so.6", "cos", "the library refused to start", false, true, true, "the library refused to start"},
+      {kCurlLibrary, "curl_version", "", true, true, true, ""},
+      {"libno-such-library.so.7", "curl_version", "", false, false, false, "libno-such-library.so.7"},
+      {kCurlLibrary, "no_such_function", "", false, true, false, std::string(kCurlLibrary) + " has no symbol no_such_function"},
+      {kCurlLibrary, "curl_version", "the library refused to start", false, true, true, "the library refused to start"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " " + c.symbol);
-    double (*fn)(double) = nullptr;
+    SCOPED_TRACE(c.file + " " + c.symbol);
+    const char* (*fn)() = nullptr;
     bool bound = false, startedUp = false;
     eng::WorkerLibrary library(
         c.file,
@@ -42,7 +45,7 @@ TEST(WorkerLibrary, FailsPlainlyOnWhatIsMissingAndStartsOnlyWhenComplete) {
       EXPECT_NE(library.problem().find(c.problem), std::string::npos) << library.problem();
     }
     if (c.ready) {
-      EXPECT_EQ(fn(0.0), 1.0);
+      EXPECT_EQ(std::strncmp(fn(), "libcurl/", 8), 0) << fn();
     }
     // However many requests meet the failure, one of them tells it.
     EXPECT_EQ(library.firstToReport(), !c.ready);
@@ -52,7 +55,7 @@ TEST(WorkerLibrary, FailsPlainlyOnWhatIsMissingAndStartsOnlyWhenComplete) {
 
 TEST(WorkerLibrary, StartsOnceHoweverOftenAsked) {
   int loads = 0;
-  eng::WorkerLibrary library("libm.so.6", [&](eng::WorkerLibrary&) { ++loads; });
+  eng::WorkerLibrary library(kCurlLibrary, [&](eng::WorkerLibrary&) { ++loads; });
   library.start();
   library.start();
   EXPECT_TRUE(library.ready());

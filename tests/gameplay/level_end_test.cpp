@@ -1,5 +1,4 @@
 #include "engine/audio/audio_source.h"
-#include "gameplay/action_event.h"
 #include "level_fixture.h"
 #include "tween/tween.h"
 #include <nlohmann/json.hpp>
@@ -27,22 +26,6 @@ TEST_F(LevelTest, HammerSwingsTwiceThenBringsInNext) {
   EXPECT_NEAR(obj("hammer").position().x, 3.2512791f, 0.05);
   EXPECT_NEAR(obj("next").position().x, -3.43f, 0.05);
   EXPECT_NEAR(obj("next").position().z, 1, 1e-5);
-}
-
-TEST(ActionEvent, RaisesInOrderAndUnsubscribesTheLastOccurrence) {
-  game::ActionEvent ev;
-  std::string calls;
-  ev.raise();  // nobody listens: nothing happens
-  ev.subscribe("a", [&] { calls += "a"; });
-  ev.subscribe("b", [&] { calls += "b"; });
-  ev.subscribe("a", [&] { calls += "A"; });
-  ev.raise();
-  EXPECT_EQ(calls, "abA");
-  ev.unsubscribe("a");
-  ev.unsubscribe("zzz");
-  calls.clear();
-  ev.raise();
-  EXPECT_EQ(calls, "ab");
 }
 
 }  // namespace gametest

@@ -26,10 +26,10 @@ class LevelTest : public ::testing::Test {
     engine_.reset();
     std::filesystem::remove_all(dir_);
   }
-  void makeEngine() {
+  void makeEngine(uint64_t seed = 7) {
     engine_.reset();
     eng::EngineConfig c;
-    c.seed = 7;
+    c.seed = seed;
     c.dataDir = dir_;
     c.sceneDirs = eng::sceneDirs();
     engine_ = std::make_unique<eng::Engine>(c);

@@ -12,6 +12,7 @@
 #include "engine/assets.h"
 #include "engine/ui/ui.h"
 #include "sprite2d/render/renderer.h"
+#include "sprite2d/render/software/software_backend.h"
 #include "sprite2d/sprite.h"
 #include "tests/render/render_fixture.h"
 #include <nlohmann/json.hpp>
@@ -226,6 +227,46 @@ TEST(Renderer, LeavingOutWhatIsCoveredChangesNoPixelOfTheGamesScreens) {
       }
       SDL_DestroyRenderer(sdl);
       SDL_FreeSurface(s);
+    }
+  }
+}
+
+// Pieces drawn straight into the surface against SDL drawing them all, on
+// the game's screens at sizes that scale, letterbox and take the 2x art:
+// straight copies are SDL's bytes; turned ones may differ from SDL's turn
+// along their edges only (tests/render/direct_copy_test.cpp).
+TEST(Renderer, DrawingStraightIntoTheSurfaceKeepsToSdlsPixelsOnTheGamesScreens) {
+  eng::EngineConfig config;
+  config.sceneDirs = eng::sceneDirs();
+  eng::Engine engine(config);
+  engine.log().setSink({});
+  app::registerAllTypes(engine.registry());
+  for (const char* scene : {"Main_Menu", "Selection", "Level_8", "Gallery"}) {
+    engine.loadSceneNow(scene);
+    for (int i = 0; i < 40; ++i) engine.step(1.0 / 60);
+    for (auto [w, h] : {std::pair{960, 640}, {1100, 669}, {1920, 1280}}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      auto frame = [&, w = w, h = h](bool direct) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+        std::vector<uint32_t> px;
+        {
+          s2d::Renderer r(std::make_unique<s2d::SoftwareBackend>(
+              sdl, s, s2d::SoftwareBackend::Paths{.scaledCopies = true, .directFills = true, .directCopies = direct}));
+          r.setOutputSize(w, h);
+          for (int i = 0; i < 4; ++i) r.draw(engine);  // scaled copies settle after two
+          SDL_RenderFlush(sdl);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px.push_back(static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x]);
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(s);
+        return px;
+      };
+      const std::vector<uint32_t> bySdl = frame(false), direct = frame(true);
+      size_t differ = 0;
+      for (size_t i = 0; i < bySdl.size(); ++i) differ += bySdl[i] != direct[i];
+      EXPECT_LE(differ, bySdl.size() / 10000) << "pixels unlike SDL's";
     }
   }
 }

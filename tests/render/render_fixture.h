@@ -10,12 +10,16 @@
 #include "engine/engine.h"
 #include "sprite2d/render/offscreen.h"
 #include <nlohmann/json.hpp>
+#include "tests/support/probe.h"
 
 namespace render_test {
 
 class RenderTest : public ::testing::Test {
  protected:
-  RenderTest() { app::registerAllTypes(engine_.registry()); }
+  RenderTest() {
+    app::registerAllTypes(engine_.registry());
+    testing_support::registerProbe(engine_.registry());
+  }
   void load(const std::string& json) { engine_.loadSceneFromJson("Test", nlohmann::json::parse(json), "test.json"); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine_.step(1.0 / 60);

@@ -1,8 +1,9 @@
 // Every replay's whole output pinned by a stored digest: a change anywhere in
 // the game's logic that shows in a printed line (log lines, saved keys, the
 // dolphin's position after every step of the script) fails here, naming the
-// replay. Replays run offline here. Rewrite the stored digests on purpose
-// with the README's command.
+// replay and the first line of its output that changed (the output the digest
+// was taken of is kept beside it, in outputs/). Replays run offline here.
+// Rewrite the stored digests on purpose with the README's command.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 const fs::path kReplays = fs::path(DOLPHIN_TEST_DIR) / "replays";
 const fs::path kStored = kReplays / "digests.txt";
+const fs::path kOutputs = kReplays / "outputs";
 
 std::vector<std::string> replayNames() {
   std::vector<std::string> names;
@@ -87,6 +89,34 @@ void writeStored(const std::map<std::string, std::string>& stored) {
   for (const auto& [name, digest] : stored) out << name << " " << digest << "\n";
 }
 
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where `got` first differs from `kept`, as the line number and both lines.
+std::string firstChange(const std::string& kept, const std::string& got) {
+  std::istringstream a(kept), b(got);
+  std::string was, now;
+  for (int line = 1;; ++line) {
+    const bool more = static_cast<bool>(std::getline(a, was)), moreNow = static_cast<bool>(std::getline(b, now));
+    if (!more && !moreNow) return "no line differs";
+    if (!more) was = "(the kept output ends here)";
+    if (!moreNow) now = "(the output ends here)";
+    if (!more || !moreNow || was != now)
+      return "first change at output line " + std::to_string(line) + ":\n  was: " + was + "\n  now: " + now;
+  }
+}
+
+// What a failed digest says about where the output changed.
+std::string whereItChanged(const std::string& name, const std::string& storedDigest, const std::string& got) {
+  const fs::path file = kOutputs / (name + ".out");
+  if (!fs::exists(file)) return "(no kept output " + file.string() + " to compare with)";
+  const std::string kept = readFile(file);
+  if (hex(fnv1a(kept)) != storedDigest) return "(the kept output " + file.string() + " is not the stored digest's)";
+  return firstChange(kept, got);
+}
+
 // Level_N replays start in their level, the others where the game opens.
 std::string startScene(const std::string& name) { return name.rfind("Level_", 0) == 0 ? name : ""; }
 
@@ -113,14 +143,31 @@ TEST_P(ReplayDigest, OutputIsAsStored) {
     if (stored[name] != digest) std::printf("%s: digest %s -> %s\n", name.c_str(), stored[name].c_str(), digest.c_str());
     stored[name] = digest;
     writeStored(stored);
+    fs::create_directories(kOutputs);
+    std::ofstream(kOutputs / (name + ".out"), std::ios::binary) << r.out;
     return;
   }
   ASSERT_TRUE(stored.count(name)) << "no stored digest for replay " << name << ": rewrite them (README)";
-  EXPECT_EQ(stored[name], digest) << "the output of replay " << name << " changed; if intended, rewrite the digests (README)";
+  if (stored[name] != digest)
+    ADD_FAILURE() << "the output of replay " << name << " changed; if intended, rewrite the digests (README)\n"
+                  << whereItChanged(name, stored[name], r.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(digest, ReplayDigest, ::testing::ValuesIn(replayNames()),
                          [](const auto& info) { return info.param; });
+
+TEST(ReplayDigests, AChangeIsToldByItsFirstLine) {
+  struct Case {
+    const char* kept;
+    const char* got;
+    std::string said;
+  } cases[] = {
+      {"a\nb\nc\n", "a\nB\nc\n", "first change at output line 2:\n  was: b\n  now: B"},
+      {"a\nb\n", "a\n", "first change at output line 2:\n  was: b\n  now: (the output ends here)"},
+      {"a\n", "a\nb\n", "first change at output line 2:\n  was: (the kept output ends here)\n  now: b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(firstChange(c.kept, c.got), c.said) << c.got;
+}
 
 TEST(ReplayDigests, StoredOnlyForReplaysThatExist) {
   auto stored = readStored();
@@ -129,7 +176,10 @@ TEST(ReplayDigests, StoredOnlyForReplaysThatExist) {
   for (const auto& [name, digest] : stored)
     if (!std::binary_search(names.begin(), names.end(), name)) stale.push_back(name);
   if (writing()) {
-    for (const auto& name : stale) stored.erase(name);
+    for (const auto& name : stale) {
+      stored.erase(name);
+      fs::remove(kOutputs / (name + ".out"));
+    }
     writeStored(stored);
     return;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/dolphin_process.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {

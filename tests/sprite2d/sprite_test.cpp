@@ -11,12 +11,16 @@
 #include "engine/engine.h"
 #include "sprite2d/render/offscreen.h"
 #include <nlohmann/json.hpp>
+#include "tests/support/probe.h"
 
 namespace {
 
 class SpriteTest : public ::testing::Test {
  protected:
-  SpriteTest() { app::registerAllTypes(engine.registry()); }
+  SpriteTest() {
+    app::registerAllTypes(engine.registry());
+    testing_support::registerProbe(engine.registry());
+  }
   void load(const std::string& objects, const std::string& bindings = "[]") {
     engine.loadSceneFromJson(
         "Sprites",

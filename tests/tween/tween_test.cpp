@@ -7,6 +7,7 @@
 
 #include "app/types.h"
 #include "engine/engine.h"
+#include "tests/support/probe.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ struct TweenTest : ::testing::Test {
   tween::Tweens& tw = tween::tweens(e);
   eng::GameObject& ball = e.createObject("ball");
 
-  TweenTest() { app::registerAllTypes(e.registry()); }
+  TweenTest() {
+    app::registerAllTypes(e.registry());
+    testing_support::registerProbe(e.registry());
+  }
 
   void frames(int n, double dt = kFrame) {
     for (int i = 0; i < n; ++i) e.step(dt);
@@ -80,6 +84,7 @@ TEST_F(TweenTest, LoopingTweenCallsBackAtEveryLegAndCarriesOvershoot) {
   for (Case c : {Case{Loop::Loop, 0.2f}, Case{Loop::PingPong, 0.8f}}) {
     eng::Engine e;
     app::registerAllTypes(e.registry());
+    testing_support::registerProbe(e.registry());
     eng::GameObject& o = e.createObject("o");
     eng::GameObject& l = e.createObject("listener");
     l.add("Probe");
@@ -201,6 +206,7 @@ TEST_F(TweenTest, MoveGoesOnFromWhereSomethingElsePutTheObject) {
   for (How how : {How::WhileRunning, How::WhilePaused, How::WhilePausedThenSameRequest}) {
     eng::Engine e;
     app::registerAllTypes(e.registry());
+    testing_support::registerProbe(e.registry());
     auto& tw = tween::tweens(e);
     eng::GameObject& fish = e.createObject("fish");
     eng::GameObject& l = e.createObject("listener");

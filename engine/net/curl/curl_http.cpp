@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/ui/image_decode.h"
 #include "engine/worker_library.h"
+#include "runtime_libraries.h"
 
 namespace eng {
 
@@ -90,7 +91,7 @@ std::string errorFor(CURLcode code, const Transfer& t) {
 
 WorkerLibrary& curlLibrary() {
   static WorkerLibrary library(
-      "libcurl.so.4",
+      kCurlLibrary,
       [](WorkerLibrary& l) {
         l.symbol("curl_global_init", curl.global_init);
         l.symbol("curl_easy_init", curl.easy_init);

@@ -25,7 +25,7 @@ SDL_Texture* ScaledCopies::make(SDL_Renderer* sdl, int w, int h) {
 }
 
 // Into the top-left w x h of `into`, as SDL would stretch it for drawing.
-bool ScaledCopies::stretch(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, SDL_Texture* into, int w, int h) {
+bool ScaledCopies::stretch(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, Copy& into, int w, int h) {
   SDL_Texture* target = SDL_GetRenderTarget(sdl);
   Uint8 r, g, b, a;
   SDL_BlendMode blend;
@@ -39,7 +39,11 @@ bool ScaledCopies::stretch(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect sou
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   SDL_Rect to{0, 0, w, h};
-  bool ok = SDL_SetRenderTarget(sdl, into) == 0 && SDL_RenderCopy(sdl, texture, &source, &to) == 0;
+  bool ok = SDL_SetRenderTarget(sdl, into.texture) == 0 && SDL_RenderCopy(sdl, texture, &source, &to) == 0;
+  // Kept in memory too, where the renderer can hand its pixels back: a
+  // software one then draws them straight into its surface.
+  into.pixels.resize(size(w, h) / 4);
+  if (!ok || SDL_RenderReadPixels(sdl, &to, SDL_PIXELFORMAT_ARGB8888, into.pixels.data(), w * 4) != 0) into.pixels.clear();
   SDL_SetRenderTarget(sdl, target);
   SDL_SetTextureColorMod(texture, r, g, b);
   SDL_SetTextureAlphaMod(texture, a);
@@ -53,6 +57,7 @@ void ScaledCopies::drop(Copy& c) {
   SDL_DestroyTexture(c.texture);
   bytes_ -= size(c.w, c.h);
   c.texture = nullptr;
+  c.pixels = {};
 }
 
 ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, int w, int h) {
@@ -72,7 +77,10 @@ ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* textur
   };
   Copy& held = seen(copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, w, h},
                                         Copy{nullptr, w, h, 0, false}).first->second);
-  if (held.texture) return {held.texture, part};
+  auto found = [&part](const Copy& c) {
+    return Stretched{c.texture, part, c.pixels.empty() ? nullptr : c.pixels.data(), part.w * 4};
+  };
+  if (held.texture) return found(held);
   // The piece at any size: drawn for more frames running than at this size,
   // it is moving (a tween, a pulse).
   Copy& piece = seen(copies_.try_emplace(Key{texture, stamp, source.x, source.y, source.w, source.h, 0, 0},
@@ -83,12 +91,14 @@ ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* textur
   // come and go.
   if (held.frames >= (moving ? kHold : 2) && bytes_ + size(w, h) <= budget_) {
     if (SDL_Texture* copy = make(sdl, w, h)) {
-      if (stretch(sdl, texture, source, copy, w, h)) {
-        held.texture = copy;
+      held.texture = copy;
+      if (stretch(sdl, texture, source, held, w, h)) {
         bytes_ += size(w, h);
         ++made_;
-        return {copy, part};
+        return found(held);
       }
+      held.texture = nullptr;
+      held.pixels.clear();
       SDL_DestroyTexture(copy);
     }
   }
@@ -106,11 +116,11 @@ ScaledCopies::Stretched ScaledCopies::get(SDL_Renderer* sdl, SDL_Texture* textur
     drop(scratch);
     SDL_Texture* grown = make(sdl, sw, sh);
     if (!grown) return {};
-    scratch = {grown, sw, sh, 0, true};
+    scratch.texture = grown, scratch.w = sw, scratch.h = sh, scratch.frames = 0, scratch.used = true;
     bytes_ += size(sw, sh);
   }
-  if (!stretch(sdl, texture, source, scratch.texture, w, h)) return {};
-  return {scratch.texture, part};
+  if (!stretch(sdl, texture, source, scratch, w, h)) return {};
+  return found(scratch);
 }
 
 void ScaledCopies::endFrame() {

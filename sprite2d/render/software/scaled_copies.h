@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace s2d {
 
@@ -24,6 +25,10 @@ class ScaledCopies {
   struct Stretched {
     SDL_Texture* texture = nullptr;  ///< nullptr: draw scaled as before
     SDL_Rect source{};
+    /// The same pixels in memory (ARGB8888, `pitch` bytes a row), for
+    /// drawing them straight into a surface; nullptr when not kept.
+    const Uint32* pixels = nullptr;
+    int pitch = 0;
   };
 
   /// `source` of `texture` stretched (linear) to w x h, straight alpha, to be
@@ -58,9 +63,11 @@ class ScaledCopies {
     int w, h;              // its size
     int frames;            // frames running it was asked for
     bool used;
+    std::vector<Uint32> pixels = {};  // what was stretched into it, read back (its top-left, a row of w)
   };
   SDL_Texture* make(SDL_Renderer* sdl, int w, int h);
-  bool stretch(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, SDL_Texture* into, int w, int h);
+  /// Stretches into `into`'s texture and reads the result back into its pixels.
+  bool stretch(SDL_Renderer* sdl, SDL_Texture* texture, SDL_Rect source, Copy& into, int w, int h);
   void drop(Copy& c);
 
   std::size_t budget_, bytes_ = 0;

@@ -32,7 +32,7 @@ void chooseFilter(const Quad& q) {
 void SoftwareBackend::beginFrame(int width, int height) {
   covers_.clear();
   covering_ = leaveOut_;
-  direct_ = paths_.directFills ? directSurface(width, height) : nullptr;
+  direct_ = paths_.directFills || paths_.directCopies ? directSurface(width, height) : nullptr;
 }
 
 SDL_Surface* SoftwareBackend::directSurface(int width, int height) const {
@@ -49,9 +49,13 @@ SDL_Surface* SoftwareBackend::directSurface(int width, int height) const {
   return s;
 }
 
-void SoftwareBackend::prepare(const Quad& q) const {
-  applyLook(q.texture, q.color, q.opaque);
-  chooseFilter(q);
+// What is drawn straight into the surface takes its look from the quad:
+// a texture's mods and filter are set only when SDL draws it.
+void SoftwareBackend::prepare(const Quad&) const {}
+
+void SoftwareBackend::sdlLook(const Quad& q, SDL_Texture* texture) const {
+  applyLook(texture, q.color, q.opaque);
+  if (texture == q.texture) chooseFilter(q);
 }
 
 void SoftwareBackend::noteCopy(const Quad& q, const SDL_Rect& src, const SDL_Rect& out, const SDL_Rect& clip,
@@ -90,15 +94,55 @@ bool SoftwareBackend::copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& 
   const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};  // whole pixels
   if (paths_.scaledCopies && (w != src.w || h != src.h)) {
     if (ScaledCopies::Stretched copy = copies_.get(sdl_, q.texture, src, w, h); copy.texture) {
-      applyLook(copy.texture, q.color, q.opaque);
-      if (covering_) return copyVisible(copy.texture, copy.source, out, order);
-      SDL_RenderCopyF(sdl_, copy.texture, &copy.source, &dst);
+      const DirectCopy::Source pixels{copy.pixels, copy.pitch, copy.source.w, copy.source.h};
+      if (covering_) return copyVisible(q, copy.texture, pixels, copy.source, out, order);
+      copyOne(q, copy.texture, pixels, copy.source, out);
       return true;
     }
   }
-  if (covering_) return copyVisible(q.texture, src, out, order);
-  SDL_RenderCopyF(sdl_, q.texture, &src, &dst);
+  const DirectCopy::Source pixels = DirectCopy::of(q.texture);
+  if (covering_) return copyVisible(q, q.texture, pixels, src, out, order);
+  if (w == src.w && h == src.h) {
+    copyOne(q, q.texture, pixels, src, out);
+  } else {
+    sdlLook(q, q.texture);
+    SDL_RenderCopyF(sdl_, q.texture, &src, &dst);
+  }
   return true;
+}
+
+namespace {
+DirectCopy::Look lookOf(const Quad& q) {
+  const Uint8 a = colourByte(q.color.a);
+  return {colourByte(q.color.r), colourByte(q.color.g), colourByte(q.color.b), a, !(q.opaque && a == 255)};
+}
+}  // namespace
+
+SDL_Rect SoftwareBackend::directClip() const {
+  SDL_Rect clip{0, 0, direct_->w, direct_->h};
+  if (SDL_RenderIsClipEnabled(sdl_)) SDL_RenderGetClipRect(sdl_, &clip);
+  return clip;
+}
+
+void SoftwareBackend::copyOne(const Quad& q, SDL_Texture* texture, const DirectCopy::Source& pixels,
+                              const SDL_Rect& src, const SDL_Rect& out) {
+  if (direct_ && paths_.directCopies && pixels.pixels) {
+    SDL_RenderFlush(sdl_);  // what is queued lies below
+    if (copier_.copy(direct_, directClip(), pixels, src, out.x, out.y, lookOf(q))) return;
+  }
+  sdlLook(q, texture);
+  SDL_RenderCopy(sdl_, texture, &src, &out);
+}
+
+void SoftwareBackend::copyTurned(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, SDL_FPoint centre, int flip) {
+  if (direct_ && paths_.directCopies) {
+    if (DirectCopy::Source pixels = DirectCopy::of(q.texture); pixels.pixels) {
+      SDL_RenderFlush(sdl_);
+      if (copier_.turned(direct_, directClip(), pixels, src, dst, centre, -q.angle, flip, lookOf(q))) return;
+    }
+  }
+  sdlLook(q, q.texture);
+  Backend::copyTurned(q, src, dst, centre, flip);
 }
 
 bool SoftwareBackend::fill(const SDL_FRect& r, SDL_Color colour, bool blend, const SDL_Rect& clip, int order) {
@@ -109,7 +153,7 @@ bool SoftwareBackend::fill(const SDL_FRect& r, SDL_Color colour, bool blend, con
     count = visiblePieces(whole, order, pieces);
     if (count == 0) return false;
   }
-  if (blend && direct_) {
+  if (blend && direct_ && paths_.directFills) {
     if (count < 0) pieces[0] = whole;
     SDL_RenderFlush(sdl_);  // what is queued lies below
     bool blended = true;
@@ -160,17 +204,24 @@ int SoftwareBackend::visiblePieces(const SDL_Rect& r, int order, SDL_Rect* out) 
   return n;
 }
 
-bool SoftwareBackend::copyVisible(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& out, int order) {
+bool SoftwareBackend::copyVisible(const Quad& q, SDL_Texture* texture, const DirectCopy::Source& pixels,
+                                  const SDL_Rect& src, const SDL_Rect& out, int order) {
   SDL_Rect pieces[kMostPieces];
-  const int n = out.w == src.w && out.h == src.h ? visiblePieces(out, order, pieces) : -1;
+  const bool whole = out.w == src.w && out.h == src.h;
+  const int n = whole ? visiblePieces(out, order, pieces) : -1;
   if (n < 0) {
-    SDL_RenderCopy(sdl_, texture, &src, &out);
+    if (whole) {
+      copyOne(q, texture, pixels, src, out);
+    } else {
+      sdlLook(q, texture);
+      SDL_RenderCopy(sdl_, texture, &src, &out);
+    }
     return true;
   }
   for (int i = 0; i < n; ++i) {
     const SDL_Rect& p = pieces[i];
     const SDL_Rect from{src.x + p.x - out.x, src.y + p.y - out.y, p.w, p.h};
-    SDL_RenderCopy(sdl_, texture, &from, &p);
+    copyOne(q, texture, pixels, from, p);
   }
   return n > 0;
 }

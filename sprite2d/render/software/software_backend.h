@@ -3,13 +3,16 @@
 // CPU, so this is where the fast paths live. Pieces land at whole pixels;
 // turned ones sample nearest (turning is four times dearer filtered), scaled
 // ones linear from kept stretched copies (scaled_copies.h); translucent
-// fills blend straight into the surface (blend_fill.h); and the frame is
+// fills blend straight into the surface (blend_fill.h), and so do pieces of
+// the art's and cooked texts' textures, straight or turned (direct_copy.h);
+// and the frame is
 // recorded first, noting where opaque drawings land, so that what they
 // cover is left out, wholly or cut around them.
 #include <vector>
 
 #include "sprite2d/render/backend.h"
 #include "sprite2d/render/software/blend_fill.h"
+#include "sprite2d/render/software/direct_copy.h"
 #include "sprite2d/render/software/scaled_copies.h"
 
 namespace s2d {
@@ -27,6 +30,7 @@ class SoftwareBackend final : public Backend {
   struct Paths {
     bool scaledCopies = true;  ///< unturned scaled pieces drawn from kept copies
     bool directFills = true;   ///< translucent fills blended straight into the surface
+    bool directCopies = true;  ///< pieces of streaming textures drawn straight into the surface
   };
   /// `surface`: what the renderer draws into when it is not a window's.
   SoftwareBackend(SDL_Renderer* sdl, SDL_Surface* surface) : SoftwareBackend(sdl, surface, Paths{}) {}
@@ -45,6 +49,7 @@ class SoftwareBackend final : public Backend {
   bool hides(const SDL_Rect& box, int order) const override;
   bool copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, int order) override;
   bool fill(const SDL_FRect& r, SDL_Color colour, bool blend, const SDL_Rect& clip, int order) override;
+  void copyTurned(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, SDL_FPoint centre, int flip) override;
 
   void leaveOutCovered(bool on) override { leaveOut_ = on; }
   int copiesMade() const override { return copies_.made(); }
@@ -63,12 +68,22 @@ class SoftwareBackend final : public Backend {
   /// The surface SDL draws into this frame when fills may blend into it directly.
   SDL_Surface* directSurface(int width, int height) const;
   /// A copy pixel for pixel (out the size of src), cut around later covers; false when all is hidden.
-  bool copyVisible(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& out, int order);
+  bool copyVisible(const Quad& q, SDL_Texture* texture, const DirectCopy::Source& pixels, const SDL_Rect& src,
+                   const SDL_Rect& out, int order);
+  /// A copy pixel for pixel, straight into the surface from `pixels` (the
+  /// texture's, when it has them in memory) where it can be, else through SDL.
+  void copyOne(const Quad& q, SDL_Texture* texture, const DirectCopy::Source& pixels, const SDL_Rect& src,
+               const SDL_Rect& out);
+  /// The quad's look set on a texture SDL is about to draw.
+  void sdlLook(const Quad& q, SDL_Texture* texture) const;
+  /// Where a direct drawing may land: SDL's clip, or the whole surface.
+  SDL_Rect directClip() const;
 
   SDL_Surface* surface_;
   Paths paths_;
   ScaledCopies copies_;
   BlendFill blends_;
+  DirectCopy copier_;
   std::vector<Cover> covers_;  // this frame's, kept for its capacity
   SDL_Surface* direct_ = nullptr;  // this frame's
   bool leaveOut_ = true;

@@ -1,16 +1,19 @@
 #pragma once
-// A diagnostic behaviour for the runtime's own test scenes: it writes its
-// lifecycle to the log ("probe NAME awake") and offers a few operations
-// that exercise the runtime from a scene file or a script.
+// A diagnostic behaviour for the runtime's own test scenes (tests only, never
+// in the shipped game): it writes its lifecycle to the log ("probe NAME
+// awake") and offers a few operations that exercise the runtime from a scene
+// file or a script.
 #include <string>
 
 #include "engine/behaviour.h"
 
 namespace eng {
-
 class Registry;
+}
 
-class Probe : public Behaviour {
+namespace testing_support {
+
+class Probe : public eng::Behaviour {
  public:
   bool logUpdates = false;  ///< also log every frame step
   bool singleton = false;   ///< keep the first of this name across loads; later copies destroy themselves in awake
@@ -35,6 +38,6 @@ class Probe : public Behaviour {
   void say(const char* what);
 };
 
-void registerProbe(Registry& registry);
+void registerProbe(eng::Registry& registry);
 
-}  // namespace eng
+}  // namespace testing_support

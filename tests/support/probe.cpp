@@ -1,8 +1,14 @@
-#include "engine/probe.h"
+#include "tests/support/probe.h"
 
 #include "engine/engine.h"
 
-namespace eng {
+namespace testing_support {
+
+using eng::GameObject;
+using eng::Registry;
+using eng::Routine;
+using eng::WaitSeconds;
+using eng::WaitRealtime;
 
 void Probe::say(const char* what) { engine().log().line("probe " + object().name() + " " + what); }
 
@@ -57,4 +63,4 @@ void registerProbe(Registry& registry) {
       .op("wait_and_ping", &Probe::waitAndPing);
 }
 
-}  // namespace eng
+}  // namespace testing_support

@@ -1,0 +1,316 @@
+#include "sprite2d/render/software/direct_copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace s2d {
+
+namespace {
+
+// SDL's blend of a straight-alpha pixel with no mods: each channel's two
+// parts rounded down apart, the source's alpha channel counted as 255; two
+// channels at a time, 16 bits apart.
+inline Uint32 plain(Uint32 s, Uint32 d) {
+  const Uint32 a = s >> 24;
+  if (a == 255) return s;
+  if (a == 0) return d;
+  const Uint32 na = 255 - a;
+  const Uint32 rb = ((((s & 0xff00ffu) * a) >> 8) & 0xff00ffu) + ((((d & 0xff00ffu) * na) >> 8) & 0xff00ffu);
+  const Uint32 ag =
+      (((((s >> 8) & 0xffu) | 0xff0000u) * a >> 8) & 0xff00ffu) + (((((d >> 8) & 0xff00ffu) * na) >> 8) & 0xff00ffu);
+  return rb | (ag << 8);
+}
+
+// SDL's blend with colour or alpha mods: the source modulated, then
+// premultiplied, then over the destination, each step divided by 255. A
+// destination without alpha gets 0 in its unused byte, as from SDL.
+struct Tint {
+  Uint32 r, g, b, a;
+  bool dstAlpha;
+  inline Uint32 operator()(Uint32 s, Uint32 d) const {
+    Uint32 sa = (s >> 24) * a / 255, sr = ((s >> 16) & 255) * r / 255, sg = ((s >> 8) & 255) * g / 255,
+           sb = (s & 255) * b / 255;
+    if (sa < 255) sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+    const Uint32 na = 255 - sa;
+    const Uint32 dr = sr + na * ((d >> 16) & 255) / 255, dg = sg + na * ((d >> 8) & 255) / 255,
+                 db = sb + na * (d & 255) / 255;
+    const Uint32 da = dstAlpha ? sa + na * (d >> 24) / 255 : 0;
+    return da << 24 | dr << 16 | dg << 8 | db;
+  }
+};
+
+#if defined(__SSE2__)
+// x / 255 for x up to 255 * 255, in 16-bit lanes.
+inline __m128i div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+// Each pixel's alpha in all four of its 16-bit lanes, for two pixels.
+inline __m128i alphas(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+#endif
+
+// One row of n pixels blended over d: the same bytes as the pixel functions
+// above, four pixels at a time where SSE2 is there.
+void blendPlain(Uint32* d, const Uint32* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i a = _mm_and_si128(sv, opaque);
+    const __m128i full = _mm_cmpeq_epi32(a, opaque), none = _mm_cmpeq_epi32(a, zero);
+    const int fullMask = _mm_movemask_epi8(full), noneMask = _mm_movemask_epi8(none);
+    if (fullMask == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+      continue;
+    }
+    if (noneMask == 0xffff) continue;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i out[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+      const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+      const __m128i a16 = alphas(s16);
+      const __m128i top = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alphaLane), a16), 8);
+      const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16)), 8);
+      out[half] = _mm_add_epi16(top, under);
+    }
+    __m128i r = _mm_packus_epi16(out[0], out[1]);
+    r = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, r));
+    r = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
+  }
+#endif
+  for (; i < n; ++i) d[i] = plain(s[i], d[i]);
+}
+
+void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
+  const short r = static_cast<short>(t.r), g = static_cast<short>(t.g), b = static_cast<short>(t.b),
+              a = static_cast<short>(t.a);
+  const __m128i mods = _mm_set_epi16(a, r, g, b, a, r, g, b);
+  const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i keepDstAlpha = t.dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
+  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xffff) {
+      // All clear: the destination stays (less its unused byte, as from SDL).
+      if (!t.dstAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(dv, keepDstAlpha));
+      continue;
+    }
+    __m128i out[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+      const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+      const __m128i m = div255(_mm_mullo_epi16(s16, mods));  // modulated
+      const __m128i a16 = alphas(m);
+      __m128i pre = div255(_mm_mullo_epi16(m, a16));  // premultiplied; its alpha stays as modulated
+      pre = _mm_or_si128(_mm_andnot_si128(alphaLane, pre), _mm_and_si128(alphaLane, m));
+      out[half] = _mm_add_epi16(pre, div255(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(out[0], out[1]), keepDstAlpha));
+  }
+#endif
+  for (; i < n; ++i) d[i] = t(s[i], d[i]);
+}
+
+inline Uint32* row(SDL_Surface* s, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+}
+inline const Uint32* row(const DirectCopy::Source& s, int y) {
+  return reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch);
+}
+
+bool dstHasAlpha(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888; }
+
+// The surfaces this draws into: 32-bit, red in the third byte.
+bool drawable(const SDL_Surface* s) {
+  return s && (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888) &&
+         !SDL_MUSTLOCK(s);
+}
+
+// The blend of a case, over a row.
+struct Spans {
+  DirectCopy::Case c;
+  Tint tint;
+  void operator()(Uint32* d, const Uint32* s, int n) const {
+    if (c == DirectCopy::kPlain) blendPlain(d, s, n);
+    else if (c == DirectCopy::kTinted) blendTinted(d, s, n, tint);
+    else if (tint.dstAlpha) std::copy(s, s + n, d);
+    else  // as SDL's copy into a surface without alpha: its unused byte 0
+      for (int i = 0; i < n; ++i) d[i] = s[i] & 0x00ffffffu;
+  }
+};
+
+Sint64 floorDiv(Sint64 a, Sint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+Sint64 ceilDiv(Sint64 a, Sint64 b) { return -floorDiv(-a, b); }
+
+// Narrows [first, last) to the steps i at which lo <= at + i * step < hi.
+void within(Sint64 at, Sint64 step, Sint64 lo, Sint64 hi, Sint64& first, Sint64& last) {
+  if (step == 0) {
+    if (at < lo || at >= hi) last = first;
+    return;
+  }
+  if (step > 0) {
+    first = std::max(first, ceilDiv(lo - at, step));
+    last = std::min(last, floorDiv(hi - 1 - at, step) + 1);
+  } else {
+    first = std::max(first, ceilDiv(hi - 1 - at, step));
+    last = std::min(last, floorDiv(lo - at, step) + 1);
+  }
+}
+
+Uint32 probePixel(int i) {
+  Uint32 x = static_cast<Uint32>(i) * 2654435761u + 0x9e3779b9u;
+  x ^= x >> 15;
+  x *= 2246822519u;
+  x ^= x >> 13;
+  // Every alpha value, and runs of the two that are special.
+  const Uint32 a = i % 5 == 0 ? 255u : i % 7 == 0 ? 0u : static_cast<Uint32>(i) & 255u;
+  return (x & 0xffffffu) | a << 24;
+}
+
+}  // namespace
+
+DirectCopy::Source DirectCopy::of(SDL_Texture* texture) {
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (!texture || SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+      access != SDL_TEXTUREACCESS_STREAMING)
+    return {};
+  // A software renderer's streaming texture is locked in place: the pointer
+  // is its pixels, and unlocking copies nothing.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return {};
+  SDL_UnlockTexture(texture);
+  return {static_cast<const Uint32*>(pixels), pitch, w, h};
+}
+
+DirectCopy::Case DirectCopy::caseOf(const Look& l) {
+  if (!l.blend) return l.r == 255 && l.g == 255 && l.b == 255 && l.a == 255 ? kOpaque : kCases;
+  return l.r == 255 && l.g == 255 && l.b == 255 && l.a == 255 ? kPlain : kTinted;
+}
+
+bool DirectCopy::matches(Uint32 format, Case c) {
+  if (format != format_) {
+    format_ = format;
+    std::fill(std::begin(known_), std::end(known_), -1);
+  }
+  if (known_[c] >= 0) return known_[c] == 1;
+  known_[c] = 0;
+  // SDL draws a probe of every alpha over mixed pixels; this must give the same bytes.
+  constexpr int kW = 256, kH = 8;
+  SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
+  SDL_Surface* byUs = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
+  SDL_Renderer* sdl = bySdl ? SDL_CreateSoftwareRenderer(bySdl) : nullptr;
+  SDL_Texture* t = sdl ? SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH) : nullptr;
+  Source src = of(t);
+  const Look looks[kCases][2] = {{{}, {}},
+                                 {{200, 230, 150, 180, true}, {255, 255, 255, 77, true}},
+                                 {{255, 255, 255, 255, false}, {255, 255, 255, 255, false}}};
+  bool same = src.pixels && byUs;
+  for (const Look& look : looks[c]) {
+    if (!same) break;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const_cast<Uint32*>(row(src, y))[x] = probePixel(y * kW + x);
+        row(bySdl, y)[x] = row(byUs, y)[x] = probePixel(y * kW + x + 7919) | (dstHasAlpha(format) ? 0 : 0xff000000u);
+      }
+    SDL_SetTextureBlendMode(t, look.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t, look.r, look.g, look.b);
+    SDL_SetTextureAlphaMod(t, look.a);
+    const SDL_Rect all{0, 0, kW, kH};
+    same = SDL_RenderCopy(sdl, t, nullptr, nullptr) == 0 && SDL_RenderFlush(sdl) == 0;
+    known_[c] = 1;  // so that copy() below draws
+    same = same && copy(byUs, all, src, all, 0, 0, look);
+    for (int y = 0; y < kH && same; ++y) same = std::equal(row(bySdl, y), row(bySdl, y) + kW, row(byUs, y));
+  }
+  known_[c] = same ? 1 : 0;
+  if (t) SDL_DestroyTexture(t);
+  if (sdl) SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(bySdl);
+  SDL_FreeSurface(byUs);
+  return same;
+}
+
+bool DirectCopy::copy(SDL_Surface* dst, const SDL_Rect& clip, const Source& src, const SDL_Rect& from, int x, int y,
+                      const Look& look) {
+  const Case c = caseOf(look);
+  if (c == kCases || !src.pixels || !drawable(dst) || !matches(dst->format->format, c)) return false;
+  SDL_Rect area{0, 0, dst->w, dst->h}, out{x, y, from.w, from.h}, shown;
+  if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&out, &area, &shown)) return true;
+  const int sx = from.x + shown.x - x, sy = from.y + shown.y - y;
+  if (sx < 0 || sy < 0 || sx + shown.w > src.w || sy + shown.h > src.h) return false;
+  const Spans blend{c, Tint{look.r, look.g, look.b, look.a, dstHasAlpha(dst->format->format)}};
+  for (int j = 0; j < shown.h; ++j) blend(row(dst, shown.y + j) + shown.x, row(src, sy + j) + sx, shown.w);
+  return true;
+}
+
+bool DirectCopy::turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& src, const SDL_Rect& from,
+                        const SDL_FRect& to, SDL_FPoint centre, double angle, int flip, const Look& look) {
+  const Case c = caseOf(look);
+  if (c == kCases || !src.pixels || !drawable(dst) || !matches(dst->format->format, c)) return false;
+  if (from.x < 0 || from.y < 0 || from.x + from.w > src.w || from.y + from.h > src.h || to.w <= 0 || to.h <= 0)
+    return false;
+  const double rad = angle * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
+  const double px = to.x + centre.x, py = to.y + centre.y;
+  // The turned rectangle's bounds.
+  double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+  for (double lx : {0.0, static_cast<double>(to.w)})
+    for (double ly : {0.0, static_cast<double>(to.h)}) {
+      const double ux = lx - centre.x, uy = ly - centre.y;
+      const double ox = px + ux * cs - uy * sn, oy = py + ux * sn + uy * cs;
+      x0 = std::min(x0, ox), x1 = std::max(x1, ox), y0 = std::min(y0, oy), y1 = std::max(y1, oy);
+    }
+  SDL_Rect area{0, 0, dst->w, dst->h}, box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
+  box.w = static_cast<int>(std::ceil(x1)) - box.x, box.h = static_cast<int>(std::ceil(y1)) - box.y;
+  SDL_Rect shown;
+  if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&box, &area, &shown)) return true;
+  // As SDL turns: the piece is first stretched to its drawn size, nearest
+  // (16.16 steps from each pixel's centre), then turned; each output pixel's
+  // centre, turned back about the pivot and taken half a pixel back, lands
+  // on the stretched pixel SDL's turn picks.
+  const int w = static_cast<int>(std::lround(to.w)), h = static_cast<int>(std::lround(to.h));
+  if (w <= 0 || h <= 0) return true;
+  cols_.resize(static_cast<size_t>(w));
+  rows_.resize(static_cast<size_t>(h));
+  const bool mirrorX = flip & SDL_FLIP_HORIZONTAL, mirrorY = flip & SDL_FLIP_VERTICAL;
+  const Sint64 stepX = (static_cast<Sint64>(from.w) << 16) / w, stepY = (static_cast<Sint64>(from.h) << 16) / h;
+  for (int i = 0; i < w; ++i) cols_[static_cast<size_t>(mirrorX ? w - 1 - i : i)] = from.x + static_cast<int>((stepX / 2 + stepX * i) >> 16);
+  for (int j = 0; j < h; ++j) rows_[static_cast<size_t>(mirrorY ? h - 1 - j : j)] = row(src, from.y + static_cast<int>((stepY / 2 + stepY * j) >> 16));
+  line_.resize(static_cast<size_t>(shown.w));
+
+  constexpr double kOne = 65536.0;  // positions in the stretched piece, 16.16 fixed point
+  const double vx = shown.x + 0.5 - px, vy = shown.y + 0.5 - py;
+  const double u0 = vx * cs + vy * sn + centre.x - 0.5, v0 = -vx * sn + vy * cs + centre.y - 0.5;
+  const Sint64 du = std::llround(cs * kOne), dv = std::llround(-sn * kOne);  // one pixel right
+  const Sint64 W = static_cast<Sint64>(w) << 16, H = static_cast<Sint64>(h) << 16;
+  const Spans blend{c, Tint{look.r, look.g, look.b, look.a, dstHasAlpha(dst->format->format)}};
+  for (int j = 0; j < shown.h; ++j) {
+    const Sint64 u = std::llround((u0 + sn * j) * kOne), v = std::llround((v0 + cs * j) * kOne);
+    // The pixels of this row that land inside the piece: one run, the row being straight.
+    Sint64 first = 0, last = shown.w;
+    within(u, du, 0, W, first, last);
+    within(v, dv, 0, H, first, last);
+    if (first >= last) continue;
+    Uint32* out = line_.data();
+    Sint64 uu = u + first * du, vv = v + first * dv;
+    for (Sint64 i = first; i < last; ++i, uu += du, vv += dv) *out++ = rows_[static_cast<size_t>(vv >> 16)][cols_[static_cast<size_t>(uu >> 16)]];
+    blend(row(dst, shown.y + j) + shown.x + first, line_.data(), static_cast<int>(last - first));
+  }
+  return true;
+}
+
+}  // namespace s2d
