@@ -7,6 +7,7 @@
 
 namespace eng {
 class Engine;
+class HttpClient;
 struct EngineConfig;
 }
 
@@ -24,6 +25,13 @@ class FrontEnd {
   /// Draws the current frame into a PNG file.
   virtual bool screenshot(eng::Engine& engine, const std::string& file, std::string* error) = 0;
 };
+
+/// The platform's HTTP client: libcurl on the desktop, fetch in a browser.
+std::unique_ptr<eng::HttpClient> makeHttpClient(eng::Engine& engine);
+
+/// Frames of the window stand for exactly 1/60 s each, whatever the clock
+/// says: a test that steps the browser's page frame by frame replays exactly.
+void setFixedFrameTime(bool on);
 
 /// How the window draws: `Auto` takes the GPU where there is a real one and
 /// SDL's software renderer otherwise (no GPU, or OpenGL on a software rasteriser).

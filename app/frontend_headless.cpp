@@ -9,7 +9,6 @@
 
 #include "app/frontend.h"
 #include "engine/engine.h"
-#include "engine/net/curl/curl_http.h"
 #include "engine/platform/null/null_platform.h"
 #include "sprite2d/render/offscreen.h"
 
@@ -81,7 +80,7 @@ void headlessServices(eng::EngineConfig& config) {
   config.wallClock = [started](eng::Engine& engine) {
     return std::make_unique<eng::FrameClock>(started, [&engine] { return engine.time().unscaledTime; });
   };
-  config.http = eng::makeCurlHttpClient;
+  config.http = makeHttpClient;
 }
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(bool screenshots) { return std::make_unique<HeadlessFrontEnd>(screenshots); }

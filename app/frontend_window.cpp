@@ -15,14 +15,20 @@
 #include "app/window_icon.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
-#include "engine/net/curl/curl_http.h"
+#include "engine/net/http.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/web_platform.h"
+#else
 #include "engine/platform/sdl/sdl_platform.h"
+#endif
 #include "sprite2d/render/offscreen.h"
 #include "sprite2d/render/renderer.h"
 
 namespace app {
 
 namespace {
+
+bool fixedFrameTime = false;  // see setFixedFrameTime
 
 // The OS may stop the process right after these arrive (Android), so the
 // preference store is flushed inside the event watch, not a frame later.
@@ -121,6 +127,7 @@ class WindowFrontEnd : public FrontEnd {
     last_ = now;
     // Game time stands still while the app is away; the game's own time scale is left alone.
     if (paused_) return 0;
+    if (fixedFrameTime) return 1.0 / 60.0;
     // A frame held to the display's beat counts as exactly one frame, so motion is even.
     double period = 1.0 / targetRate();
     if (std::fabs(dt - period) < 0.002) dt = period;
@@ -230,6 +237,9 @@ class WindowFrontEnd : public FrontEnd {
   // target rate. It sleeps to the deadline rather than spinning: the kernel
   // wakes it well inside a millisecond, and a spin would keep a core busy.
   void holdFrameRate() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser paces the frames (requestAnimationFrame)
+#endif
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetRate()));
     Clock::time_point now = Clock::now();
@@ -338,6 +348,10 @@ Opened openSoftware(std::string why) {
 
 Opened openRenderer(RendererChoice choice) {
   if (choice == RendererChoice::Software) return openSoftware("asked for");
+#ifdef __EMSCRIPTEN__
+  // Drawn by our software renderer and put into the canvas, as on a desktop without a GPU.
+  if (choice == RendererChoice::Auto) return openSoftware("browser canvas");
+#endif
   if (choice == RendererChoice::Auto && noGpuDevice()) return openSoftware("no GPU device");
   Opened o{openWindow(), nullptr, {}};
   if (!o.window) return o;
@@ -358,16 +372,26 @@ Opened openRenderer(RendererChoice choice) {
 
 }  // namespace
 
+void setFixedFrameTime(bool on) { fixedFrameTime = on; }
+
 void windowServices(eng::EngineConfig& config) {
+#ifdef __EMSCRIPTEN__
+  config.platform = [](eng::Log& log) { return std::make_unique<eng::WebPlatform>(log); };
+#else
   config.platform = [](eng::Log& log) { return std::make_unique<eng::SdlPlatform>(log); };
-  config.http = eng::makeCurlHttpClient;
+#endif
+  config.http = makeHttpClient;
 }
 
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* error, RendererChoice choice,
                                              const std::function<void()>& videoUp) {
   // Without a display SDL would fall back to an invisible driver; say so instead.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (!(driver && *driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+  bool browser = false;
+#ifdef __EMSCRIPTEN__
+  browser = true;  // the page's canvas is the display
+#endif
+  if (!browser && !(driver && *driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     *error = "no display to open a window on (set DISPLAY, or run with --headless)";
     return nullptr;
   }

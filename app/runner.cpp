@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "app/frontend.h"
 #include "app/script.h"
@@ -41,9 +43,38 @@ struct ScriptError {
 
 class Run {
  public:
-  Run(const Options& o, eng::Engine& e, FrontEnd& fe, std::ostream& out) : opts_(o), engine_(e), fe_(fe), out_(out) {}
+  Run(const Options& o, eng::Engine& e, FrontEnd& fe, std::ostream& out, const std::vector<Command>* script)
+      : opts_(o), engine_(e), fe_(fe), out_(out), script_(script) {}
 
   bool stopped() const { return stopped_; }
+
+  /// Runs the script's commands up to and including the next frame (or one
+  /// frame of play without a script); false once the run is over. A browser
+  /// calls this once a frame; a script's waits and taps span that many calls.
+  bool tick() {
+    while (!stopped_) {
+      if (pendingFrames_ > 0) {
+        --pendingFrames_;
+        frame();
+        if (pendingFrames_ == 0 && releaseAt_) {
+          engine_.input().release(*releaseAt_);
+          releaseAt_.reset();
+          pendingFrames_ = 1;
+        }
+        return !stopped_;
+      }
+      if (!script_) {
+        frame();
+        return !stopped_;
+      }
+      if (next_ >= script_->size()) {
+        stopped_ = true;
+        break;
+      }
+      execute((*script_)[next_++]);
+    }
+    return false;
+  }
 
   /// One whole frame, with any queued script input.
   void frame() {
@@ -58,15 +89,11 @@ class Run {
     if ((opts_.frames && frames_ >= *opts_.frames) || engine_.quitRequested()) stopped_ = true;
   }
 
-  void frames(long n) {
-    for (long i = 0; i < n && !stopped_; ++i) frame();
-  }
-
   void execute(const Command& c) {
     eng::Input& in = engine_.input();
     switch (c.kind) {
       case Command::Kind::Wait:
-      case Command::Kind::Frames: frames(framesOf(c)); break;
+      case Command::Kind::Frames: pendingFrames_ = framesOf(c); break;
       case Command::Kind::Press: in.press({c.x, c.y}); break;
       case Command::Kind::Move: in.move({c.x, c.y}); break;
       case Command::Kind::Release: in.release({c.x, c.y}); break;
@@ -76,10 +103,10 @@ class Run {
         if (!o) throw ScriptError{c.line, "tap: no active object named '" + c.name + "'"};
         auto centre = engine_.screenCentre(*o);
         if (!centre) throw ScriptError{c.line, "tap: object '" + c.name + "' has no collider or UI element to tap"};
+        // Down for one frame, then up for one.
         in.press(*centre);
-        frame();
-        in.release(*centre);
-        frame();
+        pendingFrames_ = 1;
+        releaseAt_ = *centre;
         break;
       }
       case Command::Kind::Call: {
@@ -121,13 +148,35 @@ class Run {
   eng::Engine& engine_;
   FrontEnd& fe_;
   std::ostream& out_;
+  const std::vector<Command>* script_;  // nullptr: the player drives
+  size_t next_ = 0;                     // the script's next command
+  long pendingFrames_ = 0;              // frames the current command still runs
+  std::optional<eng::Vec2> releaseAt_;  // a tap's release, after its frame down
   long frames_ = 0;
   bool stopped_ = false;
 };
 
 }  // namespace
 
-int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
+struct Session::Parts {
+  std::optional<std::vector<Command>> script;
+  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<FrontEnd> fe;
+  std::unique_ptr<Run> run;
+};
+
+Session::Session(const Options& opts, std::ostream& out, std::ostream& err, const MoreTypes& more)
+    : opts_(opts), out_(out), err_(err) {
+  status_ = begin(more);
+  if (status_ >= 0) out_.flush();
+}
+
+Session::~Session() = default;
+
+int Session::begin(const MoreTypes& moreTypes) {
+  const Options& opts = opts_;
+  std::ostream& out = out_;
+  std::ostream& err = err_;
   if (opts.help) {
     out << usage();
     return 0;
@@ -136,7 +185,8 @@ int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTyp
     out << "dolphin " << DOLPHIN_VERSION << "\n";
     return 0;
   }
-  std::optional<std::vector<Command>> script;
+  parts_ = std::make_unique<Parts>();
+  std::optional<std::vector<Command>>& script = parts_->script;
   if (opts.script) {
     std::string text, error;
     switch (eng::readRegularFile(*opts.script, kMaxScriptBytes, &text, &error)) {
@@ -169,7 +219,8 @@ int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTyp
   if (opts.headless) headlessServices(config);
   else windowServices(config);
 
-  eng::Engine engine(config);
+  parts_->engine = std::make_unique<eng::Engine>(config);
+  eng::Engine& engine = *parts_->engine;
   // Line by line, also into a pipe or a file: whoever watches the output
   // sees each line when the game writes it, not when the run ends.
   engine.log().setSink([&out](std::string_view line) {
@@ -191,7 +242,7 @@ int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTyp
   const char* const* scenes = buildScenes(&count);
   engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
 
-  std::unique_ptr<FrontEnd> fe;
+  std::unique_ptr<FrontEnd>& fe = parts_->fe;
   if (opts.headless) {
     const bool screenshots = script && std::any_of(script->begin(), script->end(), [](const Command& c) {
       return c.kind == Command::Kind::Screenshot;
@@ -216,24 +267,38 @@ int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTyp
     err << "dolphin: " << e.what() << "\n";
     return 1;
   }
+  parts_->run = std::make_unique<Run>(opts, engine, *fe, out, script ? &*script : nullptr);
+  return -1;
+}
 
-  Run runState(opts, engine, *fe, out);
-  if (script) {
-    try {
-      for (const Command& c : *script) {
-        if (runState.stopped()) break;
-        runState.execute(c);
-      }
-    } catch (const ScriptError& e) {
-      out.flush();
-      err << "dolphin: script " << *opts.script << ": line " << e.line << ": " << e.message << "\n";
-      return 2;
-    }
-  } else {
-    while (!runState.stopped()) runState.frame();
+bool Session::tick() {
+  if (status_ >= 0) return false;
+  try {
+    if (parts_->run->tick()) return true;
+    status_ = 0;
+  } catch (const ScriptError& e) {
+    out_.flush();
+    err_ << "dolphin: script " << *opts_.script << ": line " << e.line << ": " << e.message << "\n";
+    status_ = 2;
+    return false;
   }
-  out.flush();
-  return 0;
+  out_.flush();
+  return false;
+}
+
+eng::Engine* Session::engine() { return parts_ ? parts_->engine.get() : nullptr; }
+
+bool Session::presentAgain() {
+  if (!parts_ || !parts_->fe || !parts_->engine) return false;
+  parts_->fe->present(*parts_->engine);
+  return true;
+}
+
+int run(const Options& opts, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {
+  Session session(opts, out, err, moreTypes);
+  while (session.tick()) {
+  }
+  return session.status();
 }
 
 int runMain(int argc, char** argv, std::ostream& out, std::ostream& err, const MoreTypes& moreTypes) {

@@ -20,6 +20,13 @@ endfunction()
 function(dolphin_layer name)
   cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${name}/*.cpp")
+  # Backends of one platform: web/ only in the browser build, where libcurl
+  # (curl/) has no place.
+  if(EMSCRIPTEN)
+    list(FILTER sources EXCLUDE REGEX "/curl/")
+  else()
+    list(FILTER sources EXCLUDE REGEX "/web/")
+  endif()
   if(NOT sources)
     message(FATAL_ERROR "layer '${name}' has no sources in ${name}/")
   endif()

@@ -12,15 +12,23 @@ packages=(
 )
 # What tools/package.sh needs to build the Debian package.
 package=(dpkg-dev debhelper fakeroot)
-if [[ "${1:-}" == "--package" ]]; then
-  packages+=("${package[@]}")
-fi
-if [[ "${1:-}" == "--tests" ]]; then
-  # clang and its runtime libraries build the fuzzers the tests run briefly;
-  # python3 runs the scene generators a test compares with assets/scenes;
-  # the package is built and checked as a family's machine would take it.
-  packages+=(xvfb xauth clang libclang-rt-dev python3 "${package[@]}" lintian desktop-file-utils appstream)
-fi
+web=0
+for a in "$@"; do
+  case "$a" in
+    --package)
+      packages+=("${package[@]}") ;;
+    --tests)
+      # clang and its runtime libraries build the fuzzers the tests run briefly;
+      # python3 runs the scene generators a test compares with assets/scenes;
+      # the package is built and checked as a family's machine would take it.
+      packages+=(xvfb xauth clang libclang-rt-dev python3 "${package[@]}" lintian desktop-file-utils appstream) ;;
+    --web)
+      # The browser build: emscripten, the chromium its tests run in, node and
+      # npm for those tests, and dpkg-dev to unpack Debian's sources.
+      web=1
+      packages+=(emscripten chromium nodejs npm dpkg-dev) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,16 +37,43 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [[ ${#missing[@]} -eq 0 ]]; then
-  exit 0
-fi
-
-echo "Installing missing packages: ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then
   sudo=()
 else
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=0
+
+# The web libraries are built from Debian's source packages: apt needs a
+# deb-src list for the suites and archive its deb lists already use.
+if (( web )) && ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  src=/etc/apt/sources.list.d/dolphin-deb-src.sources
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo[@]}" tee "$src" >/dev/null
+  else
+    grep "^deb " /etc/apt/sources.list | sed 's/^deb /deb-src /' | "${sudo[@]}" tee "${src%.sources}.list" >/dev/null
+  fi
+  echo "Added Debian's source lists for the web build"
+  "${sudo[@]}" apt-get update -qq
+  updated=1
+fi
+
+if [[ ${#missing[@]} -gt 0 ]]; then
+  # npm from Debian only where node has no npm of its own.
+  if command -v npm >/dev/null; then
+    kept=()
+    for p in "${missing[@]}"; do [[ "$p" == npm || "$p" == nodejs ]] || kept+=("$p"); done
+    missing=("${kept[@]}")
+  fi
+fi
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing missing packages: ${missing[*]}"
+  (( updated )) || "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Built once into the web build's folder and kept there.
+if (( web )); then
+  "$(dirname "$0")/web-deps.sh" "$(dirname "$0")/../build-web/deps"
+fi

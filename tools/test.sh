@@ -4,7 +4,7 @@
 # the fuzzers briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh --tests
+tools/install-deps.sh --tests --web
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 (cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 300)
@@ -20,3 +20,8 @@ tools/package-check.sh build-test
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 ctest --preset fuzz -j"$(nproc)" --timeout 120
+# The browser build and its tests in headless chromium, on the native build's
+# cooked assets, test server and headless game.
+cmake --preset web -DDOLPHIN_HOST_DIR="$PWD/build-test" >/dev/null
+cmake --build --preset web -j"$(nproc)"
+ctest --preset web --timeout 600

@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "  --feed-dir DIR      folder of the promo feed (feed.json, icons/NAME.svg)\n"
     "  --feed-fault F      the feed answers: none, 404, 500, slow, cut or silent\n"
     "  --icon-fault F      every icon answers: none, 404, 500, slow, cut, broken or silent\n"
-    "  --feed-delay S      seconds a slow feed or icon waits (default 2)\n";
+    "  --feed-delay S      seconds a slow feed or icon waits (default 2)\n"
+    "  --web DIR           serve DIR's files at the root (the web build's page)\n";
 
 volatile std::sig_atomic_t gStop = 0;
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   std::filesystem::path feedDir = testserver::defaultFeedDir();
   testserver::Fault feedFault = testserver::Fault::None, iconFault = testserver::Fault::None;
   double feedDelay = 2;
+  std::string webDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (a == "--feed-delay") seconds(feedDelay);
+    else if (a == "--web") webDir = value();
     else {
       std::cerr << "dolphin-testserver: unknown option '" << a << "'\n" << kUsage;
       return 2;
@@ -123,6 +126,10 @@ int main(int argc, char** argv) {
   ads.setFaults(faults);
   ads.registerOn(server.routes());
   feed.registerOn(server.routes());
+  if (!webDir.empty() && !server.serveFiles(webDir)) {
+    std::cerr << "dolphin-testserver: --web " << webDir << " is no folder\n";
+    return 2;
+  }
   if (!server.start(port)) {
     std::cerr << "dolphin-testserver: can't listen on 127.0.0.1:" << port << "\n";
     return 1;

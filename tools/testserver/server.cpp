@@ -80,3 +80,14 @@ bool TestServer::hold(double seconds) const {
 }
 
 }  // namespace testserver
+
+namespace testserver {
+
+bool TestServer::serveFiles(const std::string& dir) {
+  // Browsers compile WebAssembly as it streams in only when it says what it is.
+  http_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+  http_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+  return http_.set_mount_point("/", dir);
+}
+
+}  // namespace testserver

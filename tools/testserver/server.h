@@ -48,6 +48,10 @@ class TestServer {
   TestServer& operator=(const TestServer&) = delete;
 
   Routes routes() { return {http_, counter_, [this](double s) { return hold(s); }}; }
+  /// Serves the files of `dir` (the web build's page) at the root, beside the
+  /// routes, so the page and its ads and feed share one origin. False when
+  /// `dir` is no folder.
+  bool serveFiles(const std::string& dir);
   RequestCounter& counter() { return counter_; }
 
   /// Listens on 127.0.0.1 at `port` (0: a free one) on a thread of its own;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/net/deferred_answers.h"
 #include "engine/ui/image_decode.h"
 #include "engine/worker_library.h"
 #include "runtime_libraries.h"
@@ -45,14 +45,6 @@ struct Curl {
   decltype(&curl_multi_info_read) multi_info_read = nullptr;
 };
 Curl curl;  // filled on the worker; read only once curlLibrary().ready()
-
-// Ids whose answers are queued but not yet delivered, and the ones of those
-// cancelled since. Shared with the queued events so they stay valid even if
-// the client is replaced before the queue drains.
-struct Queued {
-  std::unordered_set<uint64_t> waiting;
-  std::unordered_set<uint64_t> cancelled;
-};
 
 struct Transfer {
   uint64_t id = 0;
@@ -115,7 +107,7 @@ WorkerLibrary& curlLibrary() {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(Engine& engine) : engine_(engine), queued_(std::make_shared<Queued>()) {}
+  explicit CurlHttpClient(Engine& engine) : engine_(engine), answers_(engine) {}
 
   ~CurlHttpClient() override {
     // The start-up must be over before the process can end: OpenSSL's exit
@@ -128,8 +120,8 @@ class CurlHttpClient final : public HttpClient {
 
   uint64_t get(HttpRequest request, HttpCallback done) override {
     uint64_t id = ++nextId_;
-    if (!engine_.networkReachable()) return fail(id, std::move(done), "unreachable");
-    if (!isHttpUrl(request.url)) return fail(id, std::move(done), "not an http address");
+    if (!engine_.networkReachable()) return answers_.fail(id, std::move(done), "unreachable");
+    if (!isHttpUrl(request.url)) return answers_.fail(id, std::move(done), "not an http address");
     if (!curlIn_) {
       held_.push_back({id, std::move(request), std::move(done)});
       return id;
@@ -149,7 +141,7 @@ class CurlHttpClient final : public HttpClient {
       held_.erase(held);
       return;
     }
-    if (queued_->waiting.count(id)) queued_->cancelled.insert(id);
+    answers_.cancel(id);
   }
 
   size_t inFlight() const override { return running_.size() + held_.size(); }
@@ -175,7 +167,7 @@ class CurlHttpClient final : public HttpClient {
       r.status = static_cast<int>(status);
       if (msg->data.result == CURLE_OK) r.body = std::move(t.body);
       else r.error = errorFor(msg->data.result, t);
-      deliver(t.id, std::move(t.done), std::move(r));
+      answers_.deliver(t.id, std::move(t.done), std::move(r));
       drop(t.easy);
     }
   }
@@ -199,7 +191,7 @@ class CurlHttpClient final : public HttpClient {
     held_.clear();
     if (!curlLibrary().ready()) {
       if (curlLibrary().firstToReport()) engine_.log().error("HTTP: " + curlLibrary().problem());
-      for (Held& h : held) fail(h.id, std::move(h.done), "network library missing");
+      for (Held& h : held) answers_.fail(h.id, std::move(h.done), "network library missing");
       return false;
     }
     curlIn_ = true;
@@ -219,13 +211,13 @@ class CurlHttpClient final : public HttpClient {
     t->easy = curl.easy_init();
     if (!t->easy || !multi_) {
       if (t->easy) curl.easy_cleanup(t->easy);
-      fail(id, std::move(t->done), "couldn't start the request");
+      answers_.fail(id, std::move(t->done), "couldn't start the request");
       return;
     }
     configure(*t, request);
     if (curl.multi_add_handle(multi_, t->easy) != CURLM_OK) {
       curl.easy_cleanup(t->easy);
-      fail(id, std::move(t->done), "couldn't start the request");
+      answers_.fail(id, std::move(t->done), "couldn't start the request");
       return;
     }
     CURL* easy = t->easy;
@@ -253,22 +245,6 @@ class CurlHttpClient final : public HttpClient {
     curl.easy_setopt(e, CURLOPT_USERAGENT, "dolphin/" DOLPHIN_VERSION);
   }
 
-  uint64_t fail(uint64_t id, HttpCallback done, std::string error) {
-    HttpResponse r;
-    r.error = std::move(error);
-    deliver(id, std::move(done), std::move(r));
-    return id;
-  }
-
-  // Every answer reaches its callback at the deferred-events step, never inside get() or poll().
-  void deliver(uint64_t id, HttpCallback done, HttpResponse r) {
-    queued_->waiting.insert(id);
-    engine_.post([q = queued_, id, done = std::move(done), r = std::move(r)] {
-      q->waiting.erase(id);
-      if (q->cancelled.erase(id)) return;
-      if (done) done(r);
-    });
-  }
 
   void failAll(const std::string& error) {
     // Fail in the order the requests were made, so offline runs repeat exactly.
@@ -276,7 +252,7 @@ class CurlHttpClient final : public HttpClient {
     for (auto& [easy, t] : running_) order.emplace_back(t->id, &t->done);
     for (Held& h : held_) order.emplace_back(h.id, &h.done);
     std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [id, done] : order) fail(id, std::move(*done), error);
+    for (auto& [id, done] : order) answers_.fail(id, std::move(*done), error);
     dropRunning();
     held_.clear();
   }
@@ -302,7 +278,7 @@ class CurlHttpClient final : public HttpClient {
   std::vector<Held> held_;  // made before libcurl was in, oldest first
   long firstHeldFrame_ = -1;
   bool curlIn_ = false;
-  std::shared_ptr<Queued> queued_;
+  DeferredAnswers answers_;
 };
 
 }  // namespace

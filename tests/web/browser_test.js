@@ -1,0 +1,377 @@
+// The web build in a real headless Chromium (Debian's, driven by
+// playwright-core), against dolphin-testserver serving the page, its ads and
+// its feed from one origin. Run by CTest:
+//   node browser_test.js --page DIR --server PROGRAM --native PROGRAM
+// Exits 77 (CTest's skip) only when there is no chromium to run.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+const pageDir = option('--page');
+const serverProgram = option('--server');
+const nativeProgram = option('--native');
+const chromiumPath = option('--chromium', process.env.CHROMIUM || '/usr/bin/chromium');
+
+if (!fs.existsSync(chromiumPath)) {
+  console.log(`SKIP: no chromium at ${chromiumPath} (tools/install-deps.sh --web installs it)`);
+  process.exit(77);
+}
+const { chromium } = require('playwright-core');
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'dolphin-web-'));
+let server, base, browser;
+// Every console error and uncaught error or rejection of every page, for the last test.
+const problems = [];
+
+before(async () => {
+  const urlFile = path.join(tmp, 'url');
+  server = spawn(serverProgram, ['--port', '0', '--url-file', urlFile, '--web', pageDir], { stdio: 'ignore' });
+  for (let i = 0; i < 200 && !(fs.existsSync(urlFile) && fs.readFileSync(urlFile, 'utf8').trim()); i++)
+    await new Promise((r) => setTimeout(r, 25));
+  base = fs.readFileSync(urlFile, 'utf8').trim();
+  browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--disable-gpu'] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+  fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+// A fresh browser profile's tab (its own IndexedDB) whose console is kept.
+async function openGame(context, query = '') {
+  const page = await context.newPage();
+  page.lines = [];
+  page.on('console', (m) => {
+    page.lines.push(m.text());
+    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.stack || e}`));
+  await page.goto(`${base}/dolphin.html${query}`);
+  return page;
+}
+
+function waitForLine(page, text, timeout = 20000) {
+  if (page.lines.some((l) => l.includes(text))) return Promise.resolve();
+  return page.waitForEvent('console', { predicate: (m) => m.text().includes(text), timeout });
+}
+
+function newContext() {
+  return browser.newContext({ viewport: { width: 960, height: 640 }, hasTouch: true });
+}
+
+// Pixel difference between the game's canvas and a PNG: the share of pixels
+// with any channel more than `near` apart, and the mean channel difference.
+function compareCanvas(page, png, near, rect = null) {
+  return page.evaluate(
+    async ({ data, near, rect }) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + data;
+      await img.decode();
+      const game = document.getElementById('canvas');
+      if (game.width !== img.width || game.height !== img.height)
+        return { size: `${game.width}x${game.height} against ${img.width}x${img.height}` };
+      const ref = document.createElement('canvas');
+      ref.width = img.width;
+      ref.height = img.height;
+      const rc = ref.getContext('2d');
+      rc.drawImage(img, 0, 0);
+      const r = rect || { x: 0, y: 0, w: game.width, h: game.height };
+      const a = game.getContext('2d').getImageData(r.x, r.y, r.w, r.h).data;
+      const b = rc.getImageData(r.x, r.y, r.w, r.h).data;
+      let far = 0, sum = 0;
+      for (let i = 0; i < a.length; i += 4) {
+        let most = 0;
+        for (let c = 0; c < 3; c++) {
+          const d = Math.abs(a[i + c] - b[i + c]);
+          sum += d;
+          most = Math.max(most, d);
+        }
+        if (most > near) far++;
+      }
+      return { far: far / (a.length / 4), mean: sum / (a.length / 4 * 3) };
+    },
+    { data: png.toString('base64'), near, rect },
+  );
+}
+
+// The native game headless on the same script, seed and data folder name.
+function nativeRun(name, scene, script) {
+  const data = path.join(tmp, `native-${name}`);
+  fs.mkdirSync(data, { recursive: true });
+  fs.writeFileSync(path.join(tmp, `${name}.txt`), script);
+  return execFileSync(nativeProgram, ['--headless', '--seed', '1', '--offline', '--scene', scene, '--data', data,
+    '--script', path.join(tmp, `${name}.txt`)], { encoding: 'utf8' });
+}
+
+test('the first Main_Menu frame matches the native headless one', async (t) => {
+  const context = await newContext();
+  try {
+    // One frame, then the run ends and the canvas keeps that frame.
+    const page = await openGame(context, '?seed=1&offline&script=' + encodeURIComponent('frames 1\n'));
+    await waitForLine(page, 'First frame shown');
+    await waitForLine(page, 'Run ended with status 0');
+
+    const shot = nativeRun('first', 'Main_Menu', `frames 1\nscreenshot ${path.join(tmp, 'first.png')}\n`);
+
+    // Drawn by the same code; the page's first frame stands for the real time
+    // since its window opened, not 1/60 s, so what moves may be a little apart
+    // (measured: no pixel more than 24 levels apart, mean difference 0.05).
+    const diff = await compareCanvas(page, fs.readFileSync(path.join(tmp, 'first.png')), 24);
+    t.diagnostic(`pixels more than 24 levels apart: ${((diff.far || 0) * 100).toFixed(3)} %, mean difference ${(diff.mean || 0).toFixed(3)}`);
+    assert.equal(diff.size, undefined, `canvas size: ${diff.size}`);
+    assert.ok(diff.far <= 0.005, `${(diff.far * 100).toFixed(2)} % of the pixels differ (mean ${diff.mean.toFixed(2)})`);
+    assert.ok(diff.mean <= 0.5, `mean channel difference ${diff.mean.toFixed(2)}`);
+  } finally {
+    await context.close();
+  }
+});
+
+// Plays a replay script (tests/replays) on a stepped page with real touches:
+// a press is a finger down (or a move while one is down), a release lifts it,
+// a tap touches the named object's centre for one frame.
+async function playByTouch(page, script) {
+  const cdp = await page.context().newCDPSession(page);
+  const css = (x, y) => ({ x: Number(x), y: 640 - Number(y), id: 1 });
+  let down = false;
+  const touch = (type, at) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: at ? [at] : [] });
+  const frames = (n) => page.evaluate((n) => Module.frames(n), n);
+  for (const line of script.split('\n')) {
+    const [cmd, a, b] = line.replace(/#.*/, '').trim().split(/\s+/);
+    if (cmd === 'frames') await frames(Number(a));
+    else if (cmd === 'wait') await frames(Math.ceil(Number(a) * 60));
+    else if (cmd === 'press') {
+      await touch(down ? 'touchMove' : 'touchStart', css(a, b));
+      down = true;
+    } else if (cmd === 'move') {
+      if (down) await touch('touchMove', css(a, b));
+    } else if (cmd === 'release') {
+      if (down) await touch('touchEnd');
+      down = false;
+    } else if (cmd === 'tap') {
+      const at = await page.evaluate((name) => Module.tapPoint(name), a);
+      assert.ok(at, `no object ${a} to tap`);
+      const [x, y] = at.split(' ').map(Number);
+      await touch('touchStart', { x, y, id: 2 });
+      await frames(1);
+      await touch('touchEnd');
+      await frames(1);
+    }
+  }
+}
+
+// A real touch on the named object's centre, down for a frame and up for one.
+async function tapByTouch(page, name) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = await page.evaluate((n) => Module.tapPoint(n), name);
+  assert.ok(at, `no object ${name} to tap`);
+  const [x, y] = at.split(' ').map(Number);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 3 }] });
+  await page.evaluate(() => Module.frames(1));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.evaluate(() => Module.frames(1));
+  await cdp.detach();
+}
+
+// Frames of a stepped page in real time's pace (the server answers in real
+// time) until `done()` holds in the page; false after `seconds`.
+async function framesUntil(page, done, arg, seconds = 15) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+    await page.evaluate(() => Module.frames(2));
+    if (await page.evaluate(done, arg)) return true;
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  return false;
+}
+
+async function startedPage(context, query) {
+  const page = await openGame(context, query);
+  await page.waitForFunction(() => Module.started === true, null, { timeout: 20000 });
+  return page;
+}
+
+test('Level_1 played to three stars by touch keeps its stars over a reload', async () => {
+  const context = await newContext();
+  try {
+    const replay = fs.readFileSync(path.join(__dirname, '..', 'replays', 'Level_1.txt'), 'utf8');
+    const page = await startedPage(context, '?scene=Level_1&seed=1&offline&step');
+    await playByTouch(page, replay);
+    // Every save reaches IndexedDB before the page goes.
+    await page.waitForFunction(() => !Module.prefsSyncing, null, { timeout: 10000 });
+
+    // The same replay natively, then its selection screen once the buttons are in.
+    const selection = 'frames 480\nprint prefs\n';
+    const native = nativeRun('level1', 'Level_1', replay + 'print prefs\n');
+    assert.match(native, /^pref Level_1_Stars 3$/m);
+    fs.renameSync(path.join(tmp, 'native-level1'), path.join(tmp, 'native-selection'));
+    nativeRun('selection', 'Selection', selection + `screenshot ${path.join(tmp, 'selection.png')}\n`);
+
+    const again = await startedPage(context, '?scene=Selection&seed=1&offline&step&script=' + encodeURIComponent(selection));
+    await again.evaluate(() => Module.frames(600));
+    assert.ok(again.lines.includes('pref Level_1_Stars 3'), 'after the reload: ' + again.lines.join(' | '));
+    const png = fs.readFileSync(path.join(tmp, 'selection.png'));
+    const whole = await compareCanvas(again, png, 24);
+    assert.ok(whole.far <= 0.005, `${(whole.far * 100).toFixed(2)} % of the selection screen differs`);
+    // Level 1's three gold stars, under its button.
+    const stars = await compareCanvas(again, png, 24, { x: 370, y: 350, w: 130, h: 45 });
+    assert.ok(stars.far <= 0.01, `${(stars.far * 100).toFixed(2)} % of level 1's stars differ`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('ads and promo icons come by fetch; a tapped ad leaves only through the gate, by window.open', async () => {
+  const context = await newContext();
+  try {
+    // What the game opens is recorded, not opened.
+    await context.addInitScript(() => {
+      window.opened = [];
+      window.open = (url, target, features) => {
+        window.opened.push({ url, target, features });
+        return null;
+      };
+    });
+    const served = [];
+    context.on('response', (r) => served.push(`${r.status()} ${new URL(r.url()).pathname}`));
+
+    // The menu's promo icons: the feed, then each icon's picture.
+    const menu = await startedPage(context, '?seed=1&step');
+    assert.ok(await framesUntil(menu, () => true, null, 0.1));
+    const icons = () => served.filter((s) => /^200 \/icons\/.*\.png$/.test(s)).length;
+    for (let i = 0; i < 200 && icons() < 2; i++) await framesUntil(menu, () => true, null, 0.05);
+    assert.ok(served.includes('200 /feed'), served.join(', '));
+    assert.ok(icons() >= 2, served.join(', '));
+    await menu.close();
+
+    const page = await startedPage(context, '?scene=Ads_Test&seed=1&step');
+    const seen = (text) => page.lines.some((l) => l.includes(text));
+    await framesUntil(page, () => true, null, 0.5);
+    await tapByTouch(page, 'BtnShowBanner');
+    assert.ok(await framesUntil(page, () => !!Module.tapPoint('TestAdBannerCreative')), page.lines.join(' | '));
+
+    // A wrong way out first: the gate closed opens nothing.
+    await tapByTouch(page, 'TestAdBannerCreative');
+    assert.ok(await framesUntil(page, () => /\d+ \+ \d+/.test(Module.text('gate_question'))), 'no gate');
+    await tapByTouch(page, 'gate_close');
+    await page.evaluate(() => Module.frames(10));
+    assert.deepEqual(await page.evaluate(() => window.opened), []);
+
+    // The right sum: the ad's https address in a new tab that cannot reach back.
+    await tapByTouch(page, 'TestAdBannerCreative');
+    assert.ok(await framesUntil(page, () => /\d+ \+ \d+/.test(Module.text('gate_question'))), 'no gate');
+    const [a, b] = (await page.evaluate(() => Module.text('gate_question'))).match(/(\d+) \+ (\d+)/).slice(1).map(Number);
+    for (const digit of String(a + b)) await tapByTouch(page, `gate_${digit}`);
+    await page.evaluate(() => Module.frames(10));
+    const opened = await page.evaluate(() => window.opened);
+    assert.equal(opened.length, 1, JSON.stringify(opened));
+    assert.equal(opened[0].url, 'https://example.com/test-ad?unit=test-banner');
+    assert.match(opened[0].features, /noopener/);
+
+    // The interstitial over everything, and its close control.
+    await tapByTouch(page, 'BtnShowInterstitial');
+    assert.ok(await framesUntil(page, () => !!Module.tapPoint('TestAdClose')), page.lines.join(' | '));
+    await tapByTouch(page, 'TestAdClose');
+    assert.ok(seen('HandleAdLoaded event received'));
+    for (const creative of ['banner', 'interstitial'])
+      assert.ok(served.includes(`200 /ads/creative/${creative}.png`), served.join(', '));
+  } finally {
+    await context.close();
+  }
+});
+
+test('a second finger on the pool does not take over the first one\'s drag', async () => {
+  const context = await newContext();
+  try {
+    // Natively: one finger down at (328, 240) from frame 31 to 90.
+    const shot = path.join(tmp, 'one-finger.png');
+    nativeRun('one-finger', 'Level_1', `frames 30\npress 328 240\nframes 60\nrelease 328 240\nframes 30\nscreenshot ${shot}\n`);
+
+    // In the page the same finger, and another one down, moved and lifted on the far side meanwhile.
+    const page = await startedPage(context, '?scene=Level_1&seed=1&offline&step');
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const frames = (n) => page.evaluate((n) => Module.frames(n), n);
+    const first = { x: 328, y: 640 - 240, id: 1 };
+    await frames(30);
+    await touch('touchStart', [first]);
+    await frames(20);
+    await touch('touchStart', [first, { x: 800, y: 500, id: 2 }]);
+    await frames(20);
+    await touch('touchMove', [first, { x: 850, y: 560, id: 2 }]);
+    await frames(10);
+    await touch('touchMove', [first]);  // the second finger lifts
+    await frames(10);
+    await touch('touchEnd', []);
+    await frames(30);
+    const diff = await compareCanvas(page, fs.readFileSync(shot), 24);
+    assert.ok(diff.far <= 0.005, `${(diff.far * 100).toFixed(2)} % of the level differs from the one-finger drag`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a page of another shape letterboxes the game and draws its texts at that size', async () => {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 600 } });
+  try {
+    const page = await openGame(context, '?seed=1&offline');
+    await waitForLine(page, 'First frame shown');
+    await page.waitForTimeout(1500);  // the consent panel's texts are up
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [1100, 600]);
+    // Texts not cooked at this scale come from SDL2_ttf, linked into the page.
+    assert.deepEqual(page.lines.filter((l) => l.startsWith('Text:')), []);
+    // The bands left and right of the 900 x 600 screen stay black.
+    const band = await page.evaluate(() => {
+      const d = Module.canvas.getContext('2d').getImageData(0, 0, 50, 600).data;
+      return d.some((v, i) => i % 4 !== 3 && v !== 0);
+    });
+    assert.equal(band, false);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a hidden tab holds the game still, as a minimised window does', async () => {
+  const context = await newContext();
+  try {
+    const page = await openGame(context, '?seed=1&offline');
+    await waitForLine(page, 'First frame shown');
+    // The canvas's pixels half a second apart: the menu's bubbles and sun move.
+    const changes = () => page.evaluate(async () => {
+      const c = document.getElementById('canvas');
+      const grab = () => c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const a = grab();
+      await new Promise((r) => setTimeout(r, 500));
+      const b = grab();
+      let n = 0;
+      for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+      return n;
+    });
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    assert.ok((await changes()) > 0, 'the menu does not move while shown');
+    await setHidden(true);
+    await page.waitForTimeout(100);
+    assert.equal(await changes(), 0);
+    await setHidden(false);
+    await page.waitForTimeout(100);
+    assert.ok((await changes()) > 0, 'the menu does not move again once shown');
+  } finally {
+    await context.close();
+  }
+});
+
+test('no console error or uncaught error anywhere in the run', () => {
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the libraries the web build links, for WebAssembly, from Debian's own
+# source packages (emscripten's "ports" would download sources at build time).
+# Everything lands under DIR (default build-web/deps): sources in src/, the
+# static libraries and headers in prefix/. A library already built is kept, so
+# a second run costs nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(realpath -m "${1:-build-web/deps}")"
+src="$root/src"
+prefix="$root/prefix"
+jobs="${WEB_DEPS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}"
+mkdir -p "$src" "$prefix"
+# Debian's emscripten: its JS optimizer finds Debian's acorn only through NODE_PATH.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+
+# Unpacks Debian's source of a package once; prints the unpacked folder.
+fetch() {
+  local package="$1"
+  local dir
+  dir="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$2" | head -n1)"
+  if [[ -z "$dir" ]]; then
+    (cd "$src" && apt-get source -qq --download-only "$package" >/dev/null 2>&1 \
+       || { echo "web-deps: apt-get source $package failed (is there a deb-src list? see tools/install-deps.sh --web)" >&2; exit 1; }
+     for dsc in "$package"_*.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done)
+    dir="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$2" | head -n1)"
+  fi
+  [[ -n "$dir" ]] || { echo "web-deps: no source folder for $package" >&2; exit 1; }
+  echo "$dir"
+}
+
+# Configures, builds and installs one CMake project into the prefix, once.
+build() {
+  local name="$1" dir="$2"
+  shift 2
+  local stamp="$prefix/.built-$name"
+  [[ -f "$stamp" ]] && return 0
+  echo "web-deps: building $name"
+  emcmake cmake -S "$dir" -B "$root/build/$name" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >"$root/build-$name.log" 2>&1 \
+    || { echo "web-deps: configuring $name failed, see $root/build-$name.log" >&2; exit 1; }
+  cmake --build "$root/build/$name" -j"$jobs" >>"$root/build-$name.log" 2>&1 \
+    && cmake --install "$root/build/$name" >>"$root/build-$name.log" 2>&1 \
+    || { echo "web-deps: building $name failed, see $root/build-$name.log" >&2; exit 1; }
+  touch "$stamp"
+}
+
+# Compiles every C file of one folder of a source into a static library, once;
+# the headers named after the library's name go to include/.
+archive() {
+  local name="$1" dir="$2/$3" lib="$4"
+  shift 4
+  local stamp="$prefix/.built-$name"
+  [[ -f "$stamp" ]] && return 0
+  echo "web-deps: building $name"
+  local out="$root/build/$name"
+  rm -rf "$out" && mkdir -p "$out" "$prefix/lib" "$prefix/include"
+  local c
+  for c in "$dir"/*.c; do
+    case "$(basename "$c")" in gz*.c|example.c|minigzip.c) continue ;; esac
+    emcc -O2 -c "$c" -o "$out/$(basename "$c" .c).o" >>"$root/build-$name.log" 2>&1 \
+      || { echo "web-deps: building $name failed, see $root/build-$name.log" >&2; exit 1; }
+  done
+  emar rcs "$prefix/lib/$lib" "$out"/*.o
+  for h in "$@"; do cp "$dir/$h" "$prefix/include/"; done
+  touch "$stamp"
+}
+
+build sdl2 "$(fetch libsdl2 'libsdl2-2*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+build box2d "$(fetch box2d 'box2d-*')" \
+  -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+# zlib's and LZ4's CMake files want parts that Debian's sources leave out:
+# their few C files are compiled as they are.
+zlib="$(fetch zlib 'zlib-*')"
+[[ -f "$zlib/zconf.h" ]] || cp "$zlib/zconf.h.in" "$zlib/zconf.h"
+archive zlib "$zlib" . libz.a zlib.h zconf.h
+archive lz4 "$(fetch lz4 'lz4-*')" lib liblz4.a lz4.h lz4hc.h
+build sdl2_image "$(fetch libsdl2-image 'libsdl2-image-*')" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
+  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
+# Texts drawn at a size that was not cooked (a page of any shape) need
+# SDL2_ttf, on FreeType with our zlib (its own copy would clash) and no other codecs.
+build freetype "$(fetch freetype 'freetype-2*')" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON
+build sdl2_ttf "$(fetch libsdl2-ttf 'libsdl2-ttf-*')" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+  -DSDL2TTF_SAMPLES=OFF
+# nlohmann-json is header-only: Debian's package is used as it is.
+if [[ ! -d "$prefix/include/nlohmann" ]]; then
+  cp -r /usr/include/nlohmann "$prefix/include/"
+fi
+echo "web-deps: ready in $prefix"
