@@ -63,32 +63,42 @@ class NetNativeLoader final : public AdLoader, public std::enable_shared_from_th
 
   void loadAd(const AdRequest&) override {
     cancel();
-    ticket_ = sdk_.fetch(unit_, "native", [weak = weak_from_this()](std::optional<Creative> c, const std::string& error) {
-      auto self = weak.lock();
-      if (!self) return;
-      self->ticket_ = 0;
-      if (!c) return self->fail(error);
-      self->fetchLogo(std::move(*c));
-    });
+    ticket_ = sdk_.fetch(
+        unit_, "native",
+        [weak = weak_from_this()](std::optional<Creative> c, const std::string& error) {
+          auto self = weak.lock();
+          if (!self) return;
+          self->ticket_ = 0;
+          if (!c) return self->fail(error);
+          self->fetchLogo(std::move(*c));
+        },
+        true);
   }
 
  private:
   void fetchLogo(Creative creative) {
     for (const char* part : {"headline", "callToAction", "advertiser", "adChoices"})
-      if (!creative.assets.count(part)) return fail(std::string("Native ad answer has no ") + part);
+      if (!creative.assets.count(part)) return unusable(std::string("Native ad answer has no ") + part);
     std::string url = sdk_.absoluteUrl(creative.assets["adChoices"]);
-    if (url.empty()) return fail("Native ad answer has no http(s) AdChoices address");
+    if (url.empty()) return unusable("Native ad answer has no http(s) AdChoices address");
     image_ = sdk_.fetchImage(url, [weak = weak_from_this(), creative = std::move(creative)](
                                       std::shared_ptr<eng::Texture> logo, const std::string& error) {
       auto self = weak.lock();
       if (!self) return;
       self->image_ = 0;
-      if (!logo) return self->fail("AdChoices logo: " + error);
+      if (!logo) return self->unusable("AdChoices logo: " + error);
+      self->sdk_.judged(self->unit_, true);
       auto ad = std::make_shared<NetNativeAd>(self->sdk_.engine(), creative, std::move(logo));
       self->sdk_.emit([weak, ad] {
         if (auto s = weak.lock()) s->onNativeAdLoaded.raise(ad);
       });
     });
+  }
+  // The fetch succeeded but the answer can't make an ad: the SDK's back-off
+  // still counts it, or a manager retrying at every failure asks at once.
+  void unusable(const std::string& error) {
+    sdk_.judged(unit_, false);
+    fail(error);
   }
   void fail(const std::string& error) {
     sdk_.emit([weak = weak_from_this(), error] {

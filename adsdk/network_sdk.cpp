@@ -116,8 +116,8 @@ std::string NetworkSdk::adUrl(const std::string& unit, const std::string& format
   return url;
 }
 
-uint64_t NetworkSdk::fetch(const std::string& unit, const std::string& format, FetchDone done) {
-  Pending p{++nextTicket_, unit, format, std::move(done)};
+uint64_t NetworkSdk::fetch(const std::string& unit, const std::string& format, FetchDone done, bool callerJudges) {
+  Pending p{++nextTicket_, unit, format, std::move(done), callerJudges};
   uint64_t ticket = p.ticket;
   auto it = backoff_.find(unit);
   if (it != backoff_.end() && it->second.notBefore > engine_.time().unscaledTime) {
@@ -190,19 +190,51 @@ void NetworkSdk::fetchCreative(uint64_t ticket, const std::string& unit, const s
   eng::HttpRequest req{.url = url, .timeoutSeconds = settings_.timeoutSeconds, .maxBytes = settings_.maxCreativeBytes};
   httpOf_[ticket] = engine_.http().get(std::move(req), [this, ticket, unit, made](const eng::HttpResponse& r) mutable {
     httpOf_.erase(ticket);
-    std::string error;
-    made.texture = decodeImage(r, &error);
-    if (!made.texture) return finish(ticket, unit, std::nullopt, "Creative: " + error);
-    finish(ticket, unit, std::move(made), "");
+    decodeLater(r, [this, ticket, unit, made](std::shared_ptr<eng::Texture> texture, const std::string& error) mutable {
+      made.texture = std::move(texture);
+      if (!made.texture) return finish(ticket, unit, std::nullopt, "Creative: " + error);
+      finish(ticket, unit, std::move(made), "");
+    });
   });
 }
 
-std::shared_ptr<eng::Texture> NetworkSdk::decodeImage(const eng::HttpResponse& r, std::string* error) const {
-  if (!r.ok()) {
-    *error = transportError(r);
-    return nullptr;
+namespace {
+
+// Creatives are PNG only: the header is looked at before anything else.
+bool creativeHeader(const std::string& bytes, int maxSide, std::string* error) {
+  static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+  if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+    *error = "not a PNG image";
+    return false;
   }
-  return decodeCreative(r.body, settings_.maxCreativeSide, error);
+  uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
+  if (w == 0 || h == 0 || w > static_cast<uint32_t>(maxSide) || h > static_cast<uint32_t>(maxSide)) {
+    *error = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is refused (at most " +
+             std::to_string(maxSide) + " a side)";
+    return false;
+  }
+  return true;
+}
+
+// The engine's broken image is a broken PNG here.
+std::string creativeError(std::string error) {
+  constexpr std::string_view kBroken = "broken image";
+  if (error.starts_with(kBroken)) error.replace(0, kBroken.size(), "broken PNG image");
+  return error;
+}
+
+}  // namespace
+
+void NetworkSdk::decodeLater(const eng::HttpResponse& r, ImageDone done) {
+  std::string error;
+  if (!r.ok()) return done(nullptr, transportError(r));
+  if (!creativeHeader(r.body, settings_.maxCreativeSide, &error)) return done(nullptr, error);
+  eng::decodeImageLater(engine_, r.body, settings_.maxCreativeSide,
+                        [alive = std::weak_ptr<bool>(alive_), done = std::move(done)](
+                            std::shared_ptr<eng::Texture> texture, const std::string& why) {
+                          if (alive.expired()) return;  // the SDK was replaced meanwhile
+                          done(std::move(texture), creativeError(why));
+                        });
 }
 
 uint64_t NetworkSdk::fetchImage(const std::string& url, ImageDone done) {
@@ -210,9 +242,7 @@ uint64_t NetworkSdk::fetchImage(const std::string& url, ImageDone done) {
   auto id = std::make_shared<uint64_t>(0);
   *id = engine_.http().get(std::move(req), [this, id, done = std::move(done)](const eng::HttpResponse& r) {
     std::erase(images_, *id);
-    std::string error;
-    auto texture = decodeImage(r, &error);
-    done(std::move(texture), error);
+    decodeLater(r, done);
   });
   images_.push_back(*id);
   return *id;
@@ -234,36 +264,29 @@ void NetworkSdk::finish(uint64_t ticket, const std::string& unit, std::optional<
   auto it = running_.find(ticket);
   if (it == running_.end()) return;
   FetchDone done = std::move(it->second.done);
+  bool callerJudges = it->second.callerJudges;
   running_.erase(it);
-  // A unit that keeps failing is asked again ever more slowly, as a real
-  // SDK throttles, so a manager that reloads on every failure cannot flood
-  // the server or the log.
-  Backoff& b = backoff_[unit];
-  if (creative) {
-    backoff_.erase(unit);
-  } else {
-    b.failures = std::min(b.failures + 1, 16);
-    b.notBefore = engine_.time().unscaledTime + std::min(kLongestBackoff, kFirstBackoff * std::pow(2.0, b.failures - 1));
-  }
+  if (!creative || !callerJudges) judged(unit, creative.has_value());
   done(std::move(creative), error);
 }
 
+void NetworkSdk::judged(const std::string& unit, bool usable) {
+  // A unit that keeps failing is asked again ever more slowly, as a real
+  // SDK throttles, so a manager that reloads on every failure cannot flood
+  // the server or the log.
+  if (usable) {
+    backoff_.erase(unit);
+    return;
+  }
+  Backoff& b = backoff_[unit];
+  b.failures = std::min(b.failures + 1, 16);
+  b.notBefore = engine_.time().unscaledTime + std::min(kLongestBackoff, kFirstBackoff * std::pow(2.0, b.failures - 1));
+}
+
 std::shared_ptr<eng::Texture> decodeCreative(const std::string& bytes, int maxSide, std::string* error) {
-  static const char kSignature[] = "\x89PNG\r\n\x1a\n";
-  if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0) {
-    *error = "not a PNG image";
-    return nullptr;
-  }
-  uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
-  if (w == 0 || h == 0 || w > static_cast<uint32_t>(maxSide) || h > static_cast<uint32_t>(maxSide)) {
-    *error = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is refused (at most " +
-             std::to_string(maxSide) + " a side)";
-    return nullptr;
-  }
+  if (!creativeHeader(bytes, maxSide, error)) return nullptr;
   auto texture = eng::decodeImage(bytes, maxSide, error);
-  // Creatives are PNG only, so the engine's broken image is a broken PNG here.
-  constexpr std::string_view kBroken = "broken image";
-  if (!texture && error->starts_with(kBroken)) error->replace(0, kBroken.size(), "broken PNG image");
+  if (!texture) *error = creativeError(*error);
   return texture;
 }
 

@@ -65,7 +65,13 @@ class NetworkSdk final : public AdSdk {
   using FetchDone = std::function<void(std::optional<Creative> creative, const std::string& error)>;
   /// Loads an ad answer and its creative for one unit; `done` runs once at the
   /// frame step for deferred events unless the fetch is cancelled first.
-  uint64_t fetch(const std::string& unit, const std::string& format, FetchDone done);
+  /// `callerJudges`: the caller still checks what came (a native ad's parts
+  /// and logo), so a fetch that succeeds leaves the unit's back-off alone
+  /// until the caller's judged().
+  uint64_t fetch(const std::string& unit, const std::string& format, FetchDone done, bool callerJudges = false);
+  /// The caller's verdict on what a fetch brought: unusable counts against the
+  /// unit's back-off as a failed fetch does, so every retry waits ever longer.
+  void judged(const std::string& unit, bool usable);
   void cancelFetch(uint64_t ticket);
   /// Raises an event at the next frame step for deferred events, in order.
   void emit(std::function<void()> event);
@@ -92,6 +98,7 @@ class NetworkSdk final : public AdSdk {
     uint64_t ticket;
     std::string unit, format;
     FetchDone done;
+    bool callerJudges = false;
   };
   struct Backoff {
     int failures = 0;
@@ -100,7 +107,9 @@ class NetworkSdk final : public AdSdk {
   void start(Pending p);
   void finish(uint64_t ticket, const std::string& unit, std::optional<Creative> creative, const std::string& error);
   std::string adUrl(const std::string& unit, const std::string& format) const;
-  std::shared_ptr<eng::Texture> decodeImage(const eng::HttpResponse& r, std::string* error) const;
+  /// An answer's picture, decoded (on a worker when it is large); `done` runs
+  /// on the main thread, never once this SDK is gone.
+  void decodeLater(const eng::HttpResponse& r, ImageDone done);
   void fetchCreative(uint64_t ticket, const std::string& unit, const std::string& url, Creative made);
 
   eng::Engine& engine_;
@@ -116,6 +125,7 @@ class NetworkSdk final : public AdSdk {
   uint32_t viewsObject_ = 0;
   std::vector<std::shared_ptr<DrawnAd>> shown_;
   std::vector<uint64_t> images_;  // image requests in flight
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // decodes on workers hold it weakly
 };
 
 /// A format of the network client, declared once in the format's own file

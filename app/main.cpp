@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #ifdef __GLIBC__
@@ -8,6 +9,10 @@
 #include "engine/platform/sdl/big_blocks.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write then fails with EFBIG, which the writers
+  // report as they report a full disk (and remove their temporary), instead
+  // of the signal ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
 #ifdef __GLIBC__
   // Decoded atlases are megabytes each and short-lived. glibc would raise its
   // mmap threshold after the first is freed and keep the later ones on the

@@ -1,15 +1,14 @@
 #include "engine/engine.h"
 
+#include "engine/files.h"
 #include "engine/net/url.h"
 
 #include "engine/net/null/null_http.h"
 #include "engine/platform/null/null_platform.h"
 
 #include <algorithm>
-#include <fstream>
 #include <future>
 #include <system_error>
-#include <sstream>
 #include <unordered_set>
 #include <nlohmann/json.hpp>
 
@@ -557,16 +556,18 @@ std::optional<fs::path> Engine::findSceneFile(std::string_view name) const {
 
 namespace {
 
+// Our largest scene is about 30 KB; a file far past that is not one of ours
+// (a scene followed by gigabytes of zeros was read whole).
+constexpr size_t kMaxSceneBytes = 4u << 20;
+
 // A scene file's JSON, or why there is none.
 nlohmann::json readSceneFile(const fs::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    *error = file.string() + ": can't be read";
+  std::string text, why;
+  if (readRegularFile(file, kMaxSceneBytes, &text, &why) != ReadResult::Ok) {
+    *error = why.empty() ? file.string() + ": can't be read" : why;
     return nlohmann::json(nlohmann::json::value_t::discarded);
   }
-  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded()) *error = file.string() + ": not valid JSON";
   return doc;
 }

@@ -76,6 +76,26 @@ ReadResult readRegularFile(const fs::path& file, size_t maxBytes, std::string* t
   return result;
 }
 
+ReadResult checkRegularFile(const fs::path& file, uint64_t maxBytes, uint64_t* bytes, std::string* error) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    int err = errno;
+    if (err == ENOENT) return ReadResult::Absent;
+    *error = failure("can't look at", file, err);
+    return ReadResult::Refused;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = file.string() + " is not a regular file";
+    return ReadResult::Refused;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    *error = file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+    return ReadResult::Refused;
+  }
+  *bytes = static_cast<uint64_t>(st.st_size);
+  return ReadResult::Ok;
+}
+
 bool ReplacementFile::open(const fs::path& target, ReplacementFile* out, std::string* error) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {

@@ -3,6 +3,7 @@
 // replacing a file so that a reader, a crash or a second copy of the game
 // never sees half of it.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ enum class ReadResult { Ok, Absent, Refused };
 /// device, a folder, a file that is too big) is refused with *error set and
 /// the file left untouched; opening never waits on a FIFO.
 ReadResult readRegularFile(const std::filesystem::path& file, size_t maxBytes, std::string* text, std::string* error);
+
+/// Looks at a file that is read piece by piece or mapped (an atlas's pixels,
+/// a sound) without opening it: Ok with *bytes set for a regular file of at
+/// most `maxBytes` (links followed), Absent, or Refused with *error set.
+ReadResult checkRegularFile(const std::filesystem::path& file, uint64_t maxBytes, uint64_t* bytes, std::string* error);
 
 /// A new version of `target`, written under a name of its own beside it
 /// (created exclusively, so two writers never share one) and moved over the

@@ -17,7 +17,9 @@
 #include "app/types.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/ui/image_decode.h"
 #include "promo/icon_ad.h"
+#include "promo/server_icon_ad.h"
 
 namespace fuzz {
 
@@ -132,6 +134,34 @@ inline void adAnswer(const uint8_t* data, size_t size) {
     ad->destroy();
     engine.step(1.0 / 60);
   }
+}
+
+/// A downloaded image's bytes to a texture, through one of the decoders:
+/// a texture within the side it was allowed, or a refusal with its reason.
+inline void imageToTexture(std::shared_ptr<eng::Texture> texture, const std::string& why, int maxSide) {
+  if (!texture) {
+    if (why.empty()) broken("an image refused without a reason");
+    return;
+  }
+  if (texture->width() < 1 || texture->height() < 1 || texture->width() > maxSide || texture->height() > maxSide)
+    broken("a texture past the side allowed");
+  const SDL_Surface* s = texture->surface();
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->pitch < texture->width() * 4)
+    broken("a texture of another layout");
+}
+
+/// An icon of the promo feed (PNG, JPEG or GIF), decoded as the feed decodes it.
+inline void iconImage(const uint8_t* data, size_t size) {
+  std::string why;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  imageToTexture(eng::decodeImage(bytes, promo::kMaxImageSide, &why), why, promo::kMaxImageSide);
+}
+
+/// An ad's creative or logo (PNG only), decoded as the SDK decodes it.
+inline void creativeImage(const uint8_t* data, size_t size) {
+  std::string why;
+  const int side = adsdk::NetworkSettings{}.maxCreativeSide;
+  imageToTexture(adsdk::decodeCreative(std::string(reinterpret_cast<const char*>(data), size), side, &why), why, side);
 }
 
 }  // namespace fuzz

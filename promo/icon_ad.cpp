@@ -1,5 +1,6 @@
 #include "promo/icon_ad.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -78,6 +79,13 @@ void IconAd::CallIcon(eng::Engine& engine) const {
 
 std::vector<IconAd> parseFeed(std::string_view body, eng::Log& log) {
   std::vector<IconAd> out;
+  // One log line per kind of fault, however many entries share it: a body
+  // of 250,000 '}' is 250,000 broken entries.
+  struct Skipped {
+    std::string why;
+    size_t first = 0, count = 0;
+  };
+  std::vector<Skipped> skipped;
   size_t start = 0, n = 0;
   for (size_t close = body.find('}'); close != std::string_view::npos; close = body.find('}', start)) {
     std::string_view piece = body.substr(start, close - start);
@@ -87,11 +95,18 @@ std::vector<IconAd> parseFeed(std::string_view body, eng::Log& log) {
     std::string entry(piece.empty() ? piece : piece.substr(1));
     entry += '}';
     std::string why;
-    if (auto ad = IconAd::CreateIconFromJSON(entry, &why))
+    if (auto ad = IconAd::CreateIconFromJSON(entry, &why)) {
       out.push_back(std::move(*ad));
-    else
-      log.line("Icon feed entry " + std::to_string(n) + " skipped: " + why);
+      continue;
+    }
+    auto kind = std::find_if(skipped.begin(), skipped.end(), [&](const Skipped& k) { return k.why == why; });
+    if (kind == skipped.end()) kind = skipped.insert(skipped.end(), {why, n, 0});
+    ++kind->count;
   }
+  for (const Skipped& k : skipped)
+    log.line(k.count == 1 ? "Icon feed entry " + std::to_string(k.first) + " skipped: " + k.why
+                          : "Icon feed: " + std::to_string(k.count) + " entries skipped (the first is entry " +
+                                std::to_string(k.first) + "): " + k.why);
   return out;
 }
 

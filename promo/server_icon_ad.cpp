@@ -1,5 +1,7 @@
 #include "promo/server_icon_ad.h"
 
+#include <algorithm>
+
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
@@ -106,8 +108,8 @@ eng::Routine ServerIconAD::GetRequest(std::string uri) {
       std::string problem = received(*pending);
       if (problem.empty()) {
         fetchedAds = parseFeed(pending->answer->body, engine().log());
-        for (size_t i = 0; i < fetchedAds.size(); ++i) startRoutine(GetTextureForAds(i));
         adsFetched = true;
+        fetchWanted();
         co_return;
       }
       // Asking again at once would hammer a server that is down: wait as when offline.
@@ -119,6 +121,31 @@ eng::Routine ServerIconAD::GetRequest(std::string uri) {
   }
 }
 
+void ServerIconAD::want(int32_t id) {
+  if (std::find(wanted_.begin(), wanted_.end(), id) != wanted_.end()) return;
+  wanted_.push_back(id);
+  if (adsFetched) fetchWanted();
+}
+
+void ServerIconAD::fetchWanted() {
+  for (int32_t id : wanted_) {
+    // The last active record of the number is the one its views keep.
+    size_t pick = fetchedAds.size();
+    for (size_t i = 0; i < fetchedAds.size(); ++i)
+      if (fetchedAds[i].id == id && fetchedAds[i].active) pick = i;
+    if (pick == fetchedAds.size() || std::find(fetching_.begin(), fetching_.end(), pick) != fetching_.end()) continue;
+    if (fetching_.size() >= kMaxIcons) {
+      if (std::find(leftOut_.begin(), leftOut_.end(), id) != leftOut_.end()) continue;  // said once
+      leftOut_.push_back(id);
+      engine().log().line("Icon of record " + std::to_string(id) + " not fetched: " + std::to_string(kMaxIcons) +
+                          " icons are the most kept");
+      continue;
+    }
+    fetching_.push_back(pick);
+    startRoutine(GetTextureForAds(pick));
+  }
+}
+
 eng::Routine ServerIconAD::GetTextureForAds(size_t index) {
   const std::string link = fetchedAds[index].image_link;
   const std::string label = "Icon image of record " + std::to_string(fetchedAds[index].id);
@@ -126,11 +153,37 @@ eng::Routine ServerIconAD::GetTextureForAds(size_t index) {
     engine().log().line(label + ": none given");
     co_return;
   }
+  ++loading_;
   auto pending = send(link, kMaxImageBytes);
   while (!pending->answer) co_await eng::NextFrame{};
   std::string problem = received(*pending);
+  size_t bytes = 0;
+  if (problem.empty()) {
+    // Held against the bound from before the decode, so icons decoding at once cannot pass it together.
+    if (auto size = eng::peekImageSize(pending->answer->body))
+      bytes = size_t{4} * static_cast<size_t>(size->width) * static_cast<size_t>(size->height);
+    if (bytes > kMaxIconBytes - std::min(iconBytes_, kMaxIconBytes))
+      problem = "the icons' " + std::to_string(kMaxIconBytes >> 20) + " MiB of pixels are taken";
+  }
   std::shared_ptr<eng::Texture> texture;
-  if (problem.empty()) texture = eng::decodeImage(pending->answer->body, kMaxImageSide, &problem);
+  if (problem.empty()) {
+    iconBytes_ += bytes;
+    struct Decoded {
+      bool done = false;
+      std::shared_ptr<eng::Texture> texture;
+      std::string why;
+    };
+    auto decoded = std::make_shared<Decoded>();
+    eng::decodeImageLater(engine(), std::move(pending->answer->body), kMaxImageSide,
+                          [decoded](std::shared_ptr<eng::Texture> t, const std::string& why) {
+                            *decoded = {true, std::move(t), why};
+                          });
+    while (!decoded->done) co_await eng::NextFrame{};
+    texture = std::move(decoded->texture);
+    problem = decoded->why;
+    if (!texture) iconBytes_ -= bytes;
+  }
+  --loading_;
   if (!texture) {
     // No retry: the record stays hidden for the rest of the run.
     engine().log().line(label + " (" + link + ") not used: " + problem);

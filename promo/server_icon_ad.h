@@ -26,6 +26,10 @@ inline constexpr double kRequestTimeoutSeconds = 15;
 inline constexpr size_t kMaxFeedBytes = 256 * 1024;
 inline constexpr size_t kMaxImageBytes = 1024 * 1024;
 inline constexpr int kMaxImageSide = 1024;
+/// Icons are fetched only for the slot numbers the icon views show, at most
+/// this many, and all of them together hold at most kMaxIconBytes of pixels.
+inline constexpr size_t kMaxIcons = 8;
+inline constexpr size_t kMaxIconBytes = 16u << 20;
 
 class ServerIconAD;
 
@@ -62,6 +66,13 @@ class ServerIconAD : public eng::Behaviour {
   eng::Routine GetRequest(std::string uri);
   eng::Routine GetTextureForAds(size_t index);
 
+  /// An icon view shows the record with this slot number: its icon is
+  /// fetched once the feed is in (the last active record of that number,
+  /// the one the view keeps). Records no view shows are never fetched.
+  void want(int32_t id);
+  /// Icons being downloaded or decoded.
+  size_t iconsLoading() const { return loading_; }
+
   void EnableMenuIconAd() { setPlacements(0, 2, true); }
   void DisableMenuIconAd() { setPlacements(0, 2, false); }
   void EnablePopupIconAd() { setPlacements(2, 3, true); }
@@ -82,8 +93,15 @@ class ServerIconAD : public eng::Behaviour {
   eng::Camera* stageCamera();
   eng::ui::Canvas* canvas();
 
+  void fetchWanted();
+
   bool duplicate_ = false;
   std::vector<uint64_t> requests_;
+  std::vector<int32_t> wanted_;   // slot numbers the views show
+  std::vector<size_t> fetching_;  // records whose icon was asked for
+  std::vector<int32_t> leftOut_;  // slot numbers past kMaxIcons, said once
+  size_t loading_ = 0;
+  size_t iconBytes_ = 0;  // pixels held or being decoded, all icons together
 };
 
 void registerServerIconAD(eng::Registry& registry);

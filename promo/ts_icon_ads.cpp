@@ -9,6 +9,8 @@ namespace promo {
 
 void TSIconAds::onEnable() {
   if (showingAd) return;
+  // The feed fetches only the icons that views show.
+  if (ServerIconAD* feed = ServerIconAD::instance(engine())) feed->want(indexOfAd);
   showParts(false);
   startRoutine(CheckForIconAd());
 }
@@ -25,7 +27,9 @@ eng::Routine TSIconAds::CheckForIconAd() {
 eng::Routine TSIconAds::WaitForAdsToBeFetched() {
   co_await eng::WaitSeconds{0.5};
   ServerIconAD* feed = ServerIconAD::instance(engine());
-  if (!feed || !feed->adsFetched) co_return;
+  if (!feed) co_return;
+  feed->want(indexOfAd);  // a view enabled before the feed's object was made
+  if (!feed->adsFetched) co_return;
   // With several matching records the last one stays on the view.
   for (size_t i = 0; i < feed->fetchedAds.size(); ++i) {
     const IconAd& ad = feed->fetchedAds[i];

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/files.h"
 #include "sprite2d/atlas_format.h"
 
 namespace s2d {
@@ -152,30 +153,37 @@ std::optional<Atlas> Atlas::open(const std::filesystem::path& cookedArtDir, cons
     return std::nullopt;
   }
 
-  std::ifstream in(jsonPath, std::ios::binary);
-  if (!in) {
-    fail(error, jsonPath.string() + ": cannot open the atlas description");
-    return std::nullopt;
+  // Both files through the regular-file check: a FIFO would hang the start,
+  // a link to a device grow memory without end.
+  std::string text, why;
+  switch (eng::readRegularFile(jsonPath, kMaxAtlasDescriptionBytes, &text, &why)) {
+    case eng::ReadResult::Ok:
+      break;
+    case eng::ReadResult::Absent:
+      fail(error, jsonPath.string() + ": cannot open the atlas description");
+      return std::nullopt;
+    case eng::ReadResult::Refused:
+      fail(error, "atlas description " + why);
+      return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  json root = json::parse(text.str(), nullptr, false);
+  json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) {
     fail(error, jsonPath.string() + ": not valid JSON");
     return std::nullopt;
   }
 
-  std::ifstream pixels(pixelPath, std::ios::binary | std::ios::ate);
-  if (!pixels) {
-    fail(error, pixelPath.string() + ": cannot open the atlas image");
+  uint64_t fileBytes = 0;
+  eng::ReadResult looked = eng::checkRegularFile(pixelPath, kMaxAtlasImageBytes, &fileBytes, &why);
+  std::ifstream pixels;
+  if (looked == eng::ReadResult::Ok) pixels.open(pixelPath, std::ios::binary);
+  if (!pixels.is_open() || !pixels) {
+    fail(error, looked == eng::ReadResult::Refused ? "atlas image " + why : pixelPath.string() + ": cannot open the atlas image");
     return std::nullopt;
   }
-  const auto fileBytes = static_cast<uint64_t>(pixels.tellg());
-  pixels.seekg(0);
   unsigned char start[atlasfile::kHeaderBytes] = {};
   atlasfile::Header header;
   uint32_t blocks = 0;
-  std::string why = "too short for its header";
+  why = "too short for its header";
   bool ok = pixels.read(reinterpret_cast<char*>(start), sizeof start) &&
             atlasfile::decodeStart(start, header, blocks, &why);
   if (ok) {

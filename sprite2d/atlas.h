@@ -4,6 +4,7 @@
 // <collection>.json; both written by tools/artcook.
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace s2d {
+
+/// What a cooked collection's files may weigh: ours are a few KB of
+/// description and at most about a MB of pixels a scale; far past that, a
+/// file is not one of ours.
+inline constexpr size_t kMaxAtlasDescriptionBytes = 1u << 20;
+inline constexpr uint64_t kMaxAtlasImageBytes = 64u << 20;
 
 struct AtlasFrame {
   std::string name;

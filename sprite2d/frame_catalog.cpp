@@ -9,6 +9,8 @@
 
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "engine/files.h"
+#include "sprite2d/atlas.h"
 
 namespace s2d {
 
@@ -41,12 +43,15 @@ FrameCatalog::FrameCatalog(eng::Engine&) : dir_(eng::cookedDir() / "art") {}
 
 FrameCatalog::Entry FrameCatalog::read(const fs::path& file) {
   Entry e;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  json doc = in ? json::parse(text.str(), nullptr, false) : json(json::value_t::discarded);
-  if (!in) {
+  // Through the regular-file check: as a FIFO the start hung for ever, as a
+  // link to /dev/zero memory grew by a GB a second.
+  std::string text, why;
+  eng::ReadResult read = eng::readRegularFile(file, kMaxAtlasDescriptionBytes, &text, &why);
+  json doc = read == eng::ReadResult::Ok ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+  if (read == eng::ReadResult::Absent) {
     e.error = file.string() + ": no such art collection";
+  } else if (read == eng::ReadResult::Refused) {
+    e.error = "atlas description " + why;
   } else if (doc.is_discarded() || !doc.is_object() || !doc.contains("frames") || !doc["frames"].is_object()) {
     e.error = file.string() + ": not an atlas description";
   } else {

@@ -57,6 +57,7 @@ struct Motion {
   bool begun = false;
   bool returning = false;  // on a ping-pong's way back
   bool wrote = false;
+  bool heldThisPass = false;  // asked for during the running pass: moves from the next one
 };
 
 struct Request {
@@ -92,6 +93,7 @@ struct Tweens::Impl {
   std::unordered_map<uint32_t, std::array<uint32_t, kKinds>> byObject;
   size_t live = 0;
   bool inPass = false;
+  std::vector<uint32_t> held;  // slots taken during the running pass
 
   void request(eng::GameObject& object, Kind kind, const Axes& target, eng::Vec3 amount, const Options& options);
   uint32_t allocate();
@@ -125,6 +127,10 @@ void Tweens::Impl::request(eng::GameObject& object, Kind kind, const Axes& targe
   m.loop = options.loop;
   m.delayLeft = std::max(0.0f, options.delay);
   m.alive = true;
+  if (inPass) {
+    m.heldThisPass = true;
+    held.push_back(slot);
+  }
   for (int i = 0; i < 3; ++i)
     if (kind == Kind::Shake ? axis(amount, i) != 0 : axis(target, i).has_value())
       m.axes |= static_cast<uint8_t>(1 << i);
@@ -138,9 +144,10 @@ void Tweens::Impl::request(eng::GameObject& object, Kind kind, const Axes& targe
 }
 
 uint32_t Tweens::Impl::allocate() {
-  // Slots freed during a pass wait for the next one: tweens asked for by a
-  // callback start moving next frame, and the pass never meets them.
-  if (!inPass && !freeSlots.empty()) {
+  // Reused during a pass too (a wander's next leg is asked for from the last
+  // one's callback): appending instead grew the table by a slot a leg, and
+  // every frame walked all of it. Such a tween is held until the next pass.
+  if (!freeSlots.empty()) {
     uint32_t slot = freeSlots.back();
     freeSlots.pop_back();
     return slot;
@@ -334,7 +341,7 @@ void Tweens::Impl::advance(uint32_t slot, double dt) {
     if (m->loop == Loop::PingPong) m->returning = !m->returning;
     fireCallback(slot);
     m = &motions[slot];  // the callback may have asked for tweens and moved the slots
-    if (!m->alive || m->paused) return;
+    if (!m->alive || m->paused || m->heldThisPass) return;  // held: the slot now holds a new tween
     if (legs + 1 >= kMaxLegsPerStep) {
       m->legTime = 0;
       break;
@@ -402,9 +409,11 @@ void Tweens::lateStep(float dt) {
   auto n = static_cast<uint32_t>(impl_->motions.size());
   for (uint32_t slot = 0; slot < n; ++slot) {
     const Motion& m = impl_->motions[slot];
-    if (m.alive && !m.paused) impl_->advance(slot, dt);
+    if (m.alive && !m.paused && !m.heldThisPass) impl_->advance(slot, dt);
   }
   impl_->inPass = false;
+  for (uint32_t slot : impl_->held) impl_->motions[slot].heldThisPass = false;
+  impl_->held.clear();
 }
 
 void Tweens::objectDestroyed(eng::GameObject& object) { stop(object); }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/files.h"
+
 namespace eng {
 
 namespace {
@@ -14,11 +16,17 @@ uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1
 }  // namespace
 
 std::optional<WavInfo> readWavInfo(const std::filesystem::path& file, std::string* error) {
-  std::error_code ec;
-  const auto fileSize = std::filesystem::file_size(file, ec);
-  if (ec) {
-    *error = "no file " + file.string();
-    return std::nullopt;
+  uint64_t fileSize = 0;
+  std::string why;
+  switch (checkRegularFile(file, kMaxSoundBytes, &fileSize, &why)) {
+    case ReadResult::Ok:
+      break;
+    case ReadResult::Absent:
+      *error = "no file " + file.string();
+      return std::nullopt;
+    case ReadResult::Refused:
+      *error = "sound " + why;
+      return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
   unsigned char riff[12];

@@ -305,4 +305,41 @@ TEST_F(FormatsTest, ABrokenNativeLogoFailsTheNativeLoadWithItsReason) {
   EXPECT_FALSE(logged("Native ad loaded."));
 }
 
+TEST_F(FormatsTest, AnUnusableNativeAnswerIsAskedAgainOnlyAfterTheGrowingWait) {
+  // The fetch itself succeeded, so the SDK cleared its back-off and the
+  // manager asked again at once: 86 to 128 requests in 10 s, each logged.
+  struct Case {
+    const char* what;
+    nlohmann::json assets;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no headline",
+       {{"callToAction", "Open"}, {"advertiser", "a"}, {"adChoices", "/ads/creative/adchoices.png"}},
+       "Native ad failed to load: Native ad answer has no headline"},
+      {"a logo that is no picture",
+       {{"headline", "h"}, {"callToAction", "Open"}, {"advertiser", "a"}, {"adChoices", "/ads/config"}},
+       "Native ad failed to load: AdChoices logo: not a PNG image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    routes.addFormat("native", "native_icon", c.assets);
+    boot();
+    managerWith("nativeAdUsed");
+    ASSERT_TRUE(until([&] { return count(c.line) >= 1; }));
+    // Ten seconds of game time, the server given a millisecond a frame.
+    for (int i = 0; i < 600; ++i) {
+      engine->step(1.0 / 60);
+      std::this_thread::sleep_for(1ms);
+    }
+    // Waits of 1, 2, 4 and 8 s: at most five requests and five lines in the ten seconds.
+    EXPECT_GE(adRequests("test-native"), 3);
+    EXPECT_LE(adRequests("test-native"), 5);
+    size_t lines = 0;
+    for (const std::string& l : engine->log().recent()) lines += l.starts_with("Native ad failed to load");
+    EXPECT_LE(lines, 5u);
+    server.counter().reset();
+  }
+}
+
 }  // namespace

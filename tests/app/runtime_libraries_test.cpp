@@ -69,7 +69,7 @@ TEST(RuntimeLibraries, ALibraryWithoutItsFunctionsIsToldOnceAndTheGamePlaysOn) {
     std::string each;     // how each piece of work that needed it fails
   } cases[] = {
       {"curl", std::string("HTTP: ") + kCurlLibrary + " has no symbol curl_global_init", "not fetched (network library missing)"},
-      {"image", std::string("image library missing (") + kImageLibrary + " has no symbol IMG_Load_RW)",
+      {"image", std::string("image library missing (") + kImageLibrary + " has no symbol IMG_LoadPNG_RW)",
        "not used: image library missing"},
   };
   for (const Case& c : cases) {

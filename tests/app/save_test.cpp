@@ -3,6 +3,7 @@
 // prefs.json always loads and holds the old or the new values, never less.
 // DOLPHIN_SAVE_ROUNDS sets how many rounds each test plays (a short run by default).
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -165,6 +166,35 @@ TEST_F(Saves, TwoCopiesOnOneFolderLeaveALoadableStoreThatKeepsTheOldValues) {
     EXPECT_EQ(fileNames(data), std::vector<std::string>{"prefs.json"});
   }
   EXPECT_GT(reads, n);
+}
+
+TEST(FileSizeLimit, FailsTheSaveAndTheScreenshotLikeAFullDiskAndLeavesNoTemporary) {
+  // Past RLIMIT_FSIZE the signal ended the game (exit 153) and left
+  // prefs.json.tmp-* behind.
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  Values many;
+  for (int i = 0; i < 150; ++i) many["Key_" + std::to_string(1000 + i)] = i;  // about 2.4 KB saved
+  save(data, many);
+  dir.write("run.txt", "frames 5\nscreenshot " + (dir.path() / "shot.png").string() + "\n");
+  // The limit is inherited from this process, held low for the one run.
+  rlimit normal{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+  rlimit low{2048, normal.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  ProcessResult r = runDolphin({"--headless", "--offline", "--data", data.string(), "--script", (dir.path() / "run.txt").string()},
+                               dir.path());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 2) << r.err;  // the screenshot's failure is the script's error, with its line
+  EXPECT_NE(r.out.find("Couldn't save progress: can't write " + (data / "prefs.json").string() + ": File too large"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("line 2: screenshot: can't write"), std::string::npos) << r.err;
+  EXPECT_EQ(fileNames(data), std::vector<std::string>{"prefs.json"});
+  EXPECT_EQ(load(data), many);  // the old file, whole
+  EXPECT_FALSE(fs::exists(dir.path() / "shot.png"));
+  for (const std::string& name : fileNames(dir.path())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 }  // namespace

@@ -48,6 +48,35 @@ TEST(ReadRegularFile, ReadsPlainFilesAndRefusesEverythingElse) {
   }
 }
 
+TEST(CheckRegularFile, GivesThePlainFilesSizeAndRefusesEverythingElseWithoutOpeningIt) {
+  TempDir dir;
+  dir.write("plain", "hello");
+  dir.write("big", std::string(101, 'x'));
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero");
+  struct Case {
+    const char* name;
+    eng::ReadResult result;
+    const char* mention;
+  } cases[] = {
+      {"plain", eng::ReadResult::Ok, ""},
+      {"missing", eng::ReadResult::Absent, ""},
+      {"big", eng::ReadResult::Refused, "larger than 100 bytes"},
+      {"fifo", eng::ReadResult::Refused, "not a regular file"},
+      {"zero", eng::ReadResult::Refused, "not a regular file"},
+      {".", eng::ReadResult::Refused, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    uint64_t bytes = 0;
+    std::string error;
+    EXPECT_EQ(eng::checkRegularFile(dir.path() / c.name, 100, &bytes, &error), c.result) << c.name;
+    EXPECT_NE(error.find(c.mention), std::string::npos) << c.name << ": " << error;
+    if (c.result == eng::ReadResult::Ok) {
+      EXPECT_EQ(bytes, 5u);
+    }
+  }
+}
+
 TEST(ReplacementFile, ReplacesAPlainFileOrMakesANewOneAndLeavesNothingElse) {
   TempDir dir;
   std::string error;

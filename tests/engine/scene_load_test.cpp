@@ -101,6 +101,21 @@ TEST_F(SceneLoad, APrefetchedSceneLoadsAsReadAndAStaleOrBrokenOneIsReadAgain) {
   EXPECT_THROW(e().loadSceneNow("Nowhere"), eng::SceneError);
 }
 
+TEST_F(SceneLoad, AHugeSceneFileIsRefusedBeforeItIsRead) {
+  // A scene followed by gigabytes of zeros was read whole: a bad_alloc under
+  // a 4 GB cap, and under 3 GB a short read that went unnoticed.
+  e().loadSceneNow("Runtime_Test");
+  scene("Huge", R"({"objects": [{"name": "There"}]})");
+  std::filesystem::resize_file(scenes.path() / "Huge.json", 6ull << 30);  // sparse: costs no disk
+  try {
+    e().loadSceneNow("Huge");
+    FAIL() << "loaded";
+  } catch (const eng::SceneError& err) {
+    EXPECT_NE(std::string(err.what()).find("Huge.json is larger than 4194304 bytes"), std::string::npos) << err.what();
+  }
+  EXPECT_EQ(e().sceneName(), "Runtime_Test");
+}
+
 struct BadScene {
   const char* name;
   const char* text;

@@ -34,7 +34,8 @@ TEST_P(KeptInputs, RunCleanly) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, KeptInputs,
                          ::testing::Values(Target{"scene", fuzz::sceneFile}, Target{"script", fuzz::script},
                                            Target{"prefs", fuzz::prefsText}, Target{"feed", fuzz::feedBody},
-                                           Target{"ads", fuzz::adAnswer}),
+                                           Target{"ads", fuzz::adAnswer}, Target{"icon", fuzz::iconImage},
+                                           Target{"creative", fuzz::creativeImage}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(FeedBody, PiecesBetweenBracesBecomeRecordsInFeedOrder) {
   struct Case {
     const char* body;
     std::vector<int> ids;
-    size_t skipped;
+    size_t lines;  // one per kind of fault, not per entry
   };
   const Case cases[] = {
       {R"([{"id":1},{"id":2}])", {1, 2}, 0},
@@ -31,19 +31,28 @@ TEST(FeedBody, PiecesBetweenBracesBecomeRecordsInFeedOrder) {
       {"[]", {}, 0},
       {"no braces at all", {}, 0},
       {"", {}, 0},
-      {R"([{"id":1},{"id":2, "nested": {"x": 1}},{"id":3}])", {1, 3}, 2},  // a '}' inside ends its object early
+      {R"([{"id":1},{"id":2, "nested": {"x": 1}},{"id":3}])", {1, 3}, 1},  // a '}' inside ends its object early
       {R"([{"id":1},{"id":oops},{"id":3}])", {1, 3}, 1},                 // not JSON: skipped, neighbours kept
-      {R"([{"id":1},{"id":"7"},{"id":3.5},{"id":3}])", {1, 3}, 2},        // wrong types
+      {R"([{"id":1},{"id":"7"},{"id":3.5},{"id":3}])", {1, 3}, 1},        // wrong types
+      {R"([{"id":1},{"id":"7"},{"id":oops},{"active":1},{"id":3.5}])", {1}, 3},  // three kinds
       {R"([{"id":1},{"id":4294967296},{"id":3}])", {1, 3}, 1},            // id past 32 bits
-      {R"(xx{"id":5}]trailing}ignored)", {}, 2},  // only one character before an object is dropped
-      {"}}", {}, 2},
+      {R"(xx{"id":5}]trailing}ignored)", {}, 1},  // only one character before an object is dropped
+      {"}}", {}, 1},
   };
   for (const Case& c : cases) {
     eng::Log log;
     std::vector<IconAd> ads = promo::parseFeed(c.body, log);
     EXPECT_EQ(ids(ads), c.ids) << c.body;
-    EXPECT_EQ(log.recent().size(), c.skipped) << c.body;
+    EXPECT_EQ(log.recent().size(), c.lines) << c.body;
   }
+}
+
+TEST(FeedBody, AFloodOfBrokenEntriesIsOneLine) {
+  // 250 KB of '}' wrote 250,009 lines, one per entry.
+  eng::Log log;
+  EXPECT_TRUE(promo::parseFeed(std::string(250'000, '}'), log).empty());
+  ASSERT_EQ(log.recent().size(), 1u);
+  EXPECT_EQ(log.recent().front(), "Icon feed: 250000 entries skipped (the first is entry 1): not valid JSON");
 }
 
 TEST(FeedBody, AFullEntryFillsEveryFieldAndMissingKeysKeepDefaults) {

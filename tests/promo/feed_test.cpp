@@ -33,8 +33,8 @@ TEST_F(PromoTest, TheFeedGivesRecordsInFeedOrderWithTheirSprites) {
   EXPECT_EQ(ads[1].bundle_id, "");
   EXPECT_FALSE(ads[1].active);
   EXPECT_FALSE(ads[1].ready);
-  EXPECT_TRUE(engine->log().contains("Icon image of record 2: none given"));
   EXPECT_EQ(server.counter.count("/feed"), 1);
+  EXPECT_EQ(server.counter.count("/icons/turtle.png"), 1);  // an inactive record's icon is never fetched
   // Fetched once per run: nothing more goes out however long the game runs.
   size_t requests = sent->size();
   frames(600);
@@ -147,6 +147,35 @@ TEST_F(FeedImagesTest, OneBadImageLeavesTheOthersReady) {
     }
     engine.reset();
   }
+}
+
+TEST_F(FeedImagesTest, OnlyTheIconsViewsShowAreFetchedAndTheirPixelsAreBounded) {
+  // 300 records of 1024 x 1024 icons: every icon fetched and kept took the
+  // game to 400-600 MB. The scene's views show records 1 and 2, and ten
+  // more views show records 10 to 19.
+  std::string body = "[";
+  for (int id = 1; id <= 300; ++id)
+    body += (id > 1 ? ", " : "") + std::string(R"({"id": )") + std::to_string(id) +
+            R"(, "active": true, "image_link": "{base}/icons/big.png"})";
+  server.routes.setFeedBody(body + "]");
+  std::string more;
+  for (int id = 10; id < 20; ++id) more += (id > 10 ? ", " : "") + promo_test::view("icon_" + std::to_string(id), id);
+  start(firstScene(server.url("/feed"), more));
+  ASSERT_TRUE(settle());
+  frames(120);  // the views look again: nothing more is fetched
+  ASSERT_EQ(feed().fetchedAds.size(), 300u);
+  EXPECT_EQ(server.counter.count("/icons/big.png"), static_cast<int>(promo::kMaxIcons));
+  // 4 MiB of pixels each: the first four answers fit in the bound.
+  size_t ready = 0;
+  for (const auto& ad : feed().fetchedAds) ready += ad.ready;
+  EXPECT_EQ(ready, 4u);
+  auto refused = logged("Icon image of record");
+  ASSERT_EQ(refused.size(), 4u);
+  for (const std::string& line : refused)
+    EXPECT_TRUE(line.ends_with("(" + server.url("/icons/big.png") + ") not used: the icons' 16 MiB of pixels are taken"))
+        << line;
+  EXPECT_EQ(logged("Icon of record").size(), 4u);  // 16 to 19: over the number of icons kept
+  EXPECT_TRUE(engine->log().contains("Icon of record 19 not fetched: 8 icons are the most kept"));
 }
 
 }  // namespace

@@ -119,7 +119,9 @@ TEST_F(IconViewTest, PlacementsAreSwitchedByTheirOperations) {
   EXPECT_FALSE(active("popup"));
   engine->sendMessage(host, "EnablePopupIconAd");
   EXPECT_TRUE(active("popup"));
-  frames(2 * 60);  // a freshly opened placement's view looks within 0.5 s
+  // A freshly opened placement's view asks for its icon at once and looks
+  // every second: it shows soon after the icon's download.
+  EXPECT_TRUE(runUntil([&] { return shows("icon_pop"); }, 5));
   expectShown("icon_pop", true);
   engine->sendMessage(host, "DisablePopupIconAd");
   EXPECT_FALSE(active("popup"));

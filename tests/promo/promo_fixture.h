@@ -165,8 +165,9 @@ class PromoTest : public ::testing::Test {
     while (!done()) {
       if (engine->time().time > until) return false;
       frames(1);
-      // While a request is out the server needs a moment of real time.
-      if (inFlight()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      // While a request is out the server needs a moment of real time, and so does a decode on a worker.
+      promo::ServerIconAD* f = promo::ServerIconAD::instance(*engine);
+      if (inFlight() || (f && f->iconsLoading() > 0)) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
   }
@@ -191,7 +192,7 @@ class PromoTest : public ::testing::Test {
   /// The feed is in and every image answered and handled.
   bool settle() {
     bool ok = runUntil([&] {
-      return feed().adsFetched && !inFlight();
+      return feed().adsFetched && !inFlight() && feed().iconsLoading() == 0;
     });
     frames(2);  // a routine takes its answer in the frame after it came
     return ok;

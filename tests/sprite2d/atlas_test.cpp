@@ -1,6 +1,7 @@
 // The art pipeline end to end: artcook's cooking code writes an atlas from
 // SVGs, the game's loader reads it back; and bad cooked files are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -389,6 +390,41 @@ TEST_F(AtlasTest, ThePreloadedCacheAnswersAsOneOpeningOnDemand) {
   }
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(target);
+}
+
+}  // namespace
+
+namespace {
+
+// A cooked collection's files through the regular-file check: as a FIFO the
+// start hung for ever, as a link to /dev/zero memory grew a GB a second.
+TEST(FrameCatalogTest, ADescriptionOrAtlasThatIsNoPlainFileIsRefusedAtOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("dolphin-catalog-odd-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.json");
+  writeFile(dir / "plain.json", R"({"frames": {}})");
+  ASSERT_EQ(mkfifo((dir / "plain@1x.atlas").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "plain@2x.atlas");
+  struct Case {
+    const char* collection;
+    int scale;
+    const char* mention;
+  };
+  for (const Case& c : {Case{"fifo", 1, "fifo.json is not a regular file"}, Case{"zero", 1, "zero.json is not a regular file"},
+                        Case{"plain", 1, "plain@1x.atlas is not a regular file"},
+                        Case{"plain", 2, "plain@2x.atlas is not a regular file"}}) {
+    std::string error;
+    EXPECT_FALSE(s2d::Atlas::open(dir, c.collection, c.scale, &error)) << c.collection;
+    EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+    if (c.scale == 1 && std::string(c.collection) != "plain") {
+      s2d::FrameCatalog catalog(dir);
+      std::string why;
+      EXPECT_EQ(catalog.frames(c.collection, &why), nullptr);
+      EXPECT_NE(why.find(c.mention), std::string::npos) << why;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

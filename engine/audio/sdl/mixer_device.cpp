@@ -14,6 +14,7 @@
 
 #include "engine/audio/sdl/alsa_messages.h"
 #include "engine/audio/wav_info.h"
+#include "engine/files.h"
 
 namespace eng {
 
@@ -183,8 +184,14 @@ std::optional<MixerDevice::Decoded> MixerDevice::mapClip(const std::filesystem::
 
 bool MixerDevice::load(const std::string& clip, const std::filesystem::path& file, std::string* error) {
   if (decoded_.count(clip) || reading_.count(clip)) return true;
-  std::error_code ec;
-  if (std::filesystem::file_size(file, ec) > kReadAhead && !ec) {
+  // The decoder would wait for ever on a FIFO and read a device without end.
+  uint64_t bytes = 0;
+  std::string why;
+  if (ReadResult r = checkRegularFile(file, kMaxSoundBytes, &bytes, &why); r != ReadResult::Ok) {
+    *error = r == ReadResult::Absent ? "no file " + file.string() : "sound " + why;
+    return false;
+  }
+  if (bytes > kReadAhead) {
     // The music is megabytes: mapped, it costs the start nothing (no pages to
     // fault in and fill beside the first frame's) and pages in as it plays.
     // Our sound files are replaced by renaming, never rewritten in place, so

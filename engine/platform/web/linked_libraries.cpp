@@ -23,7 +23,9 @@ struct Symbol {
 constexpr const char* kImage = kImageLibrary;
 constexpr const char* kTtf = kTtfLibrary;
 const Symbol kLinked[] = {
-    DOLPHIN_LINKED(kImage, IMG_Load_RW),
+    DOLPHIN_LINKED(kImage, IMG_LoadPNG_RW),
+    DOLPHIN_LINKED(kImage, IMG_LoadJPG_RW),
+    DOLPHIN_LINKED(kImage, IMG_LoadGIF_RW),
     DOLPHIN_LINKED(kTtf, TTF_Init),
     DOLPHIN_LINKED(kTtf, TTF_WasInit),
     DOLPHIN_LINKED(kTtf, TTF_OpenFont),

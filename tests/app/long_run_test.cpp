@@ -1,0 +1,48 @@
+// A game left open for an afternoon: twice the frames must cost about twice
+// the time and no more memory. Runs of N and 2N frames alternate so a busy
+// host slows both alike; the quicker of each pair counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/engine/temp_dir.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kFrames = 100'000;  // the sanitizers' cost per frame would make millions take minutes
+#else
+constexpr long kFrames = 1'000'000;  // growth showed from about here: 1 M frames took 2.5 s, 2 M 8.8 s
+#endif
+
+struct Cost {
+  double cpu = 1e9;
+  long rssKb = 0;
+};
+
+Cost measure(const std::string& scene, long frames) {
+  testing_support::TempDir dir;
+  // Its peak memory sampled while it runs (the reaped ru_maxrss starts at this test's own size).
+  testing_support::TimedRun r = testing_support::timeChild(
+      testing_support::gameBinary(), {"--headless", "--offline", "--seed", "7", "--scene", scene, "--frames",
+                                      std::to_string(frames), "--data", (dir.path() / "data").string()});
+  EXPECT_EQ(r.status, 0) << scene;
+  return {r.cpuSeconds, r.peakKb};
+}
+
+TEST(LongRun, FrameCostAndMemoryStayFlatInTheMenuAndALevel) {
+  for (const char* scene : {"Main_Menu", "Level_1"}) {
+    Cost once, twice;
+    for (int round = 0; round < 2; ++round) {
+      Cost a = measure(scene, kFrames), b = measure(scene, 2 * kFrames);
+      once = {std::min(once.cpu, a.cpu), std::max(once.rssKb, a.rssKb)};
+      twice = {std::min(twice.cpu, b.cpu), std::max(twice.rssKb, b.rssKb)};
+    }
+    EXPECT_LE(twice.cpu / once.cpu, 2.2) << scene << ": " << once.cpu << " s, then " << twice.cpu << " s";
+    EXPECT_LE(twice.rssKb - once.rssKb, 1024) << scene << ": " << once.rssKb << " KB, then " << twice.rssKb << " KB";
+  }
+}
+
+}  // namespace
