@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "tests/engine/temp_dir.h"
@@ -33,6 +34,13 @@ Cost measure(const std::string& scene, long frames) {
 }
 
 TEST(LongRun, FrameCostAndMemoryStayFlatInTheMenuAndALevel) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer holds freed blocks back before reusing them and
+  // keeps the call stack of every allocation, so its memory grows with the
+  // frames on its own: without either, the games run here show their own.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string("quarantine_size_mb=0:malloc_context_size=0") + (asan && *asan ? std::string(":") + asan : "")).c_str(), 1);
+#endif
   for (const char* scene : {"Main_Menu", "Level_1"}) {
     Cost once, twice;
     for (int round = 0; round < 2; ++round) {
