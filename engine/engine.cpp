@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <future>
 #include <system_error>
-#include <unordered_set>
 #include <nlohmann/json.hpp>
 
 namespace eng {
