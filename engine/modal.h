@@ -10,8 +10,6 @@
 
 namespace eng {
 
-class Registry;
-
 class Modal : public Behaviour {
  public:
   std::string backOp;   ///< the operation the back key calls; empty: the key does nothing here
