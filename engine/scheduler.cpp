@@ -111,7 +111,7 @@ void Scheduler::runRoutines() {
         if (q.handle == r.handle) q.handle = {};
     }
   }
-  std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+  compact();
 }
 
 void Scheduler::runDeferred() {
