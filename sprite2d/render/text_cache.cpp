@@ -134,7 +134,8 @@ SDL_Texture* TextCache::render(const std::string& text, const TextStyle& style, 
   SDL_Texture* t = SDL_CreateTextureFromSurface(backend_.sdl(), surface);
   *w = surface->w, *h = surface->h;
   SDL_FreeSurface(surface);
-  if (!t) report(std::string("Text: can't make a texture: ") + SDL_GetError());
+  if (t) backend_.adopt(t);  // unpack's textures come from the backend already set
+  else report(std::string("Text: can't make a texture: ") + SDL_GetError());
   return t;
 }
 
@@ -154,7 +155,6 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, eng::Col
   }
   if (!e.texture) e.texture = render(text, style, &e.width, &e.height, report);
   if (!e.texture) return nullptr;
-  backend_.adopt(e.texture);
   return &entries_.emplace(std::move(key), e).first->second;
 }
 
