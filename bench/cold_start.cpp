@@ -24,6 +24,7 @@
 
 #include "app/frontend.h"
 #include "app/types.h"
+#include "bench/stats.h"
 #include "tests/support/child_process.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
@@ -45,14 +46,8 @@ fs::path bareBinary() {
   return fs::read_symlink("/proc/self/exe", ec).parent_path() / "bench_bare_sdl";
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
+using bench_support::median;
+using bench_support::percentile;
 
 struct TempDir {
   fs::path path = fs::temp_directory_path() / ("dolphin-start-" + std::to_string(getpid()));

@@ -19,6 +19,7 @@
 
 #include "app/frontend.h"
 #include "app/types.h"
+#include "bench/stats.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
 
@@ -62,11 +63,8 @@ double threadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
+using bench_support::median;
+using bench_support::percentile;
 
 struct Game {
   eng::Engine engine{config()};
