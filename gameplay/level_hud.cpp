@@ -67,13 +67,12 @@ void DragHint::start() {
   t_ = kRound;  // the first round starts at once
 }
 
-eng::GameObject* DragHint::target() {
+eng::GameObject* DragHint::target(const eng::GameObject* fish) {
   if (eng::GameObject* o = engine().find(to)) return o;
-  eng::GameObject* fish = engine().find(from);
   eng::GameObject* best = nullptr;
   float bestD = 1e9f;
   for (eng::GameObject* b : engine().findAllWithTag("ball")) {
-    float d = fish ? std::hypot(b->position().x - fish->position().x, b->position().y - fish->position().y) : 0;
+    float d = std::hypot(b->position().x - fish->position().x, b->position().y - fish->position().y);
     if (d < bestD) {
       bestD = d;
       best = b;
@@ -91,7 +90,7 @@ void DragHint::update() {
   if (t_ >= kRound) t_ = 0;
   // The hand follows the dolphin until it presses, and the ball until it lets go.
   eng::GameObject* fish = find_(from);
-  eng::GameObject* ball = target();
+  eng::GameObject* ball = fish ? target(fish) : nullptr;
   if (!fish || !ball) {
     object().setActive(false);
     return;

@@ -43,7 +43,7 @@ class DragHint : public eng::Behaviour {
   void update() override;
 
  private:
-  eng::GameObject* target();
+  eng::GameObject* target(const eng::GameObject* fish);
   Lookup find_;
   float t_ = 0;
   eng::Vec3 start_, end_;
