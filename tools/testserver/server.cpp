@@ -79,10 +79,6 @@ bool TestServer::hold(double seconds) const {
   return !stopping_;
 }
 
-}  // namespace testserver
-
-namespace testserver {
-
 bool TestServer::serveFiles(const std::string& dir) {
   // Browsers compile WebAssembly as it streams in only when it says what it is.
   http_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
