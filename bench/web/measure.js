@@ -1,13 +1,13 @@
 // The web build's figures in headless Chromium (Debian's, through
 // playwright-core), against bare SDL2 programs built with the same toolchain:
-//   node measure.js --page BUILD-WEB --server PROGRAM [--runs N]
+//   node measure.js --page BUILD-WEB --server PROGRAM [--runs N] [--blocks N]
 // 1. transfer size of what the first Main_Menu frame needs, gzip -9 as a
 //    server would send it;
 // 2. page load to "First frame shown", game and bare program alternated, each
 //    in a fresh browser profile (nothing cached);
 // 3. Level_8's drawn frame (its current frame drawn and put into the canvas
 //    again, no step) against the bare program's frame of 30 rotated sprites,
-//    both timed from inside the page.
+//    both timed from inside the page, in alternated blocks.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -69,30 +69,43 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     console.log(`load to first frame: game ${median(game)} ms, bare ${median(bare)} ms, ratio ${(median(game) / median(bare)).toFixed(2)} ` +
                 `(target 2; medians of ${runs}, alternated; game ${game.join(' ')}; bare ${bare.join(' ')})`);
 
-    // Frames timed inside the page, after a warm-up.
-    const timeFrames = (p, step) => p.evaluate((step) => {
+    // Frames timed inside the page, ten at a time (the page's clock ticks
+    // in tenths of a millisecond): a block's figure is the median of its
+    // tens. The game's and the bare program's blocks alternate, both pages
+    // open at once, so that a busy moment of the machine falls on both; the
+    // figure is the median of the blocks' ratios.
+    const timeBlock = (p, step, frames) => p.evaluate(({ step, frames }) => {
       const one = new Function(step);
-      for (let i = 0; i < 60; i++) one();
       const ms = [];
-      for (let i = 0; i < 300; i++) {
+      for (let i = 0; i < frames; i += 10) {
         const t = performance.now();
-        one();
-        ms.push(performance.now() - t);
+        for (let j = 0; j < 10; j++) one();
+        ms.push((performance.now() - t) / 10);
       }
       ms.sort((a, b) => a - b);
-      return ms[150];
-    }, step);
+      return ms[Math.floor(ms.length / 2)];
+    }, { step, frames });
     const level = await open(`${base}/dolphin.html?scene=Level_8&seed=1&offline&step`, true);
     await level.page.evaluate(() => Module.frames(120));  // the level's start and its first tweens
-    const levelMs = await timeFrames(level.page, 'Module.present()');
-    const wholeMs = await timeFrames(level.page, 'Module.frames(1)');
-    await level.context.close();
     const sprites = await open(`${base}/bench/web/bare_sprites.html`);
-    const spritesMs = await timeFrames(sprites.page, 'Module._bare_frame()');
+    const drawn = [['Module.present()', level.page], ['Module._bare_frame()', sprites.page]];
+    for (const [step, p] of drawn) await timeBlock(p, step, 60);  // warm-up
+    const blocks = Number(option('--blocks', '9')), frames = 100;
+    const levelMs = [], spritesMs = [], ratios = [];
+    for (let i = 0; i < blocks; i++) {
+      levelMs.push(await timeBlock(level.page, drawn[0][0], frames));
+      spritesMs.push(await timeBlock(sprites.page, drawn[1][0], frames));
+      ratios.push(levelMs[i] / spritesMs[i]);
+    }
+    const wholeMs = await timeBlock(level.page, 'Module.frames(1)', frames);
+    await level.context.close();
     await sprites.context.close();
-    console.log(`Level_8 drawn frame: ${levelMs.toFixed(2)} ms (with its step ${wholeMs.toFixed(2)} ms), bare 30 rotated ` +
-                `sprites ${spritesMs.toFixed(2)} ms, ratio ${(levelMs / spritesMs).toFixed(2)} (target 1; medians of 300 frames, ` +
-                `software canvas)`);
+    const fixed = (xs) => xs.map((x) => x.toFixed(2)).join(' ');
+    console.log(`Level_8 drawn frame: ${median(levelMs).toFixed(2)} ms (with its step ${wholeMs.toFixed(2)} ms), bare 30 ` +
+                `rotated sprites ${median(spritesMs).toFixed(2)} ms, ratio ${median(ratios).toFixed(2)} ` +
+                `(${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)}; target 1; median of ${blocks} ` +
+                `alternated blocks' ratios, each block the median of ${frames} frames in tens, software canvas; ` +
+                `ratios ${fixed(ratios)})`);
   } finally {
     await browser.close();
     server.kill();
