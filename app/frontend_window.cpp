@@ -139,7 +139,7 @@ class WindowFrontEnd : public FrontEnd {
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     renderer_->setOutputSize(w, h);
     renderer_->draw(engine);
-    SDL_RenderPresent(sdl_);
+    renderer_->present();
     // Once: how long a start takes is measured up to here (bench/cold_start.cpp).
     if (!shown_) engine.log().line("First frame shown");
     shown_ = true;
