@@ -25,8 +25,10 @@ AutoplayDevice::AutoplayDevice(std::unique_ptr<AudioDevice> mixer) : mixer_(std:
       asks.forEach(function(name) { how(name, ask); });
       begins.forEach(function(name) { how(name, begun); });
     };
+    var said = false;
     var started = function() {
-      if (ctx.state !== "running") return;
+      if (said || ctx.state !== "running") return;
+      said = true;
       all(function(name, f) { document.removeEventListener(name, f, true); });
       Module.print("Audio: the browser started the sound");
     };
