@@ -230,12 +230,17 @@ class WindowFrontEnd : public FrontEnd {
   // (not SDL's high-DPI flag: its window surface stays at the CSS size and
   // fills only a quarter of a 2x canvas). Mouse and finger positions then
   // come in the same pixels as the drawing, so the letterbox maps both.
+  // Past twice the logical screen there is no finer art to show: a 3x
+  // phone's canvas stops there and the browser scales it the rest of the
+  // way (drawn at 3x, Level_8's frame cost 60 ms against 8 ms at 2x).
   void fitCanvas() {
     double cssW = 0, cssH = 0;
     if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
     const double ratio = emscripten_get_device_pixel_ratio();
-    const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
-    const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    const double fits = std::min(cssW / eng::kScreenWidth, cssH / eng::kScreenHeight);  // CSS pixels per logical one
+    const double used = fits > 0 ? std::max(1.0, std::min(ratio, kLargestArt / fits)) : ratio;
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * used)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * used)));
     int now = 0, nowH = 0;
     SDL_GetWindowSize(window_, &now, &nowH);
     if (now == w && nowH == h && ratio == ratio_) return;
@@ -247,6 +252,7 @@ class WindowFrontEnd : public FrontEnd {
     }
     ratio_ = ratio;
   }
+  static constexpr double kLargestArt = 2;  // the 2x atlases and texts
 
   // F11 as on the desktop, through the browser's fullscreen API. The request
   // is made a frame after the key: the browser still counts that as the key's

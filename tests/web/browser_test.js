@@ -422,6 +422,29 @@ test('at devicePixelRatio 2 the canvas has twice the pixels, the 2x art, and tap
   }
 });
 
+test('the canvas has devicePixelRatio times its CSS pixels, up to the 2x art\'s size, and taps land on any of them', async () => {
+  // [devicePixelRatio, page, canvas]: beyond 2 pixels a logical one the browser scales the rest.
+  const table = [
+    [1.5, [1100, 600], [1650, 900]],
+    [3, [960, 640], [1920, 1280]],
+    [2, [1280, 800], [2048, 1280]],
+  ];
+  for (const [ratio, [width, height], canvas] of table) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio, hasTouch: true });
+    try {
+      const page = await startedPage(context, '?seed=1&offline&step');
+      await page.evaluate(() => Module.frames(30));
+      const what = `at ${ratio} on ${width} x ${height}`;
+      assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), canvas, what);
+      await tapByTouch(page, 'consent_yes');
+      await page.evaluate(() => Module.frames(30));
+      assert.equal(await page.evaluate(() => Module.tapPoint('consent_yes')), '', `${what}: the tap missed Accept`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test('F11 asks the browser for full screen, and the canvas refits to the page\'s new size', async () => {
   const context = await newContext();
   try {
