@@ -1,5 +1,5 @@
 #pragma once
-// The browser build's present: SDL's puts the window surface into the page's
+// The browser build's present: SDL's own puts the window surface into the page's
 // canvas by copying it in JavaScript, then setting each pixel's alpha byte
 // in a second loop, a quarter of the drawn frame. The surface's bytes are
 // already in the canvas's order (red first): here the alpha bytes are set in
