@@ -7,9 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/audio/audio_device.h"
+#include "engine/platform.h"
 #include "sprite2d/atlas.h"
 #include "sprite2d/frame_catalog.h"
 #include "sprite2d/render/backend.h"
@@ -387,6 +390,68 @@ TEST_F(AtlasTest, ThePreloadedCacheAnswersAsOneOpeningOnDemand) {
     }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("broken.json"), std::string::npos) << told[0];
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+
+// A device that fetches art after the first frame (the browser build): the
+// listed files are on their way until the test says otherwise.
+struct ArrivingPlatform : eng::Platform {
+  std::set<fs::path> arriving;
+  bool openUrl(std::string_view) override { return false; }
+  void quit() override {}
+  bool networkReachable() const override { return true; }
+  std::unique_ptr<eng::AudioDevice> openAudio(std::string* error) override {
+    *error = "none here";
+    return nullptr;
+  }
+  bool stillArriving(const fs::path& file) const override { return arriving.count(file) > 0; }
+};
+
+// Art on its way draws nothing and is told of nowhere, read ahead or not,
+// and draws once it is in; art that never comes is told once, as any missing file.
+TEST_F(AtlasTest, ArtStillOnItsWayIsWaitedForNotGivenUp) {
+  cookOrFail();
+  const fs::path pixels = out_ / "mini@1x.atlas", aside = root_ / "aside.atlas";
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(sdl) << SDL_GetError();
+  for (bool comes : {true, false}) {
+    for (bool preload : {false, true}) {
+      SCOPED_TRACE(std::string(comes ? "comes" : "never comes") + (preload ? ", preloaded" : ", on demand"));
+      fs::rename(pixels, aside);
+      ArrivingPlatform platform;
+      platform.arriving.insert(pixels);
+      std::vector<std::string> told;
+      auto report = [&](const std::string& collection, const std::string& line) { told.push_back(collection + ": " + line); };
+      auto backend = s2d::Backend::open(sdl);
+      s2d::AtlasCache cache(*backend, out_);
+      cache.setPlatform(&platform);
+      if (preload) cache.preload(1);
+      bool absent = false;
+      const std::string mini = "mini", dot = "dot";
+      for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(cache.frame("mini", "bar", 1, report, &absent), nullptr);
+        cache.require({{&mini, &dot}}, 1, report);
+      }
+      EXPECT_EQ(told, std::vector<std::string>{});
+      EXPECT_FALSE(absent);
+      platform.arriving.clear();
+      if (comes) fs::rename(aside, pixels);
+      const s2d::SheetFrame* bar = cache.frame("mini", "bar", 1, report, &absent);
+      cache.frame("mini", "bar", 1, report, &absent);
+      if (comes) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->rect.w, 40);
+        EXPECT_EQ(told, std::vector<std::string>{});
+      } else {
+        EXPECT_EQ(bar, nullptr);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("mini@1x.atlas"), std::string::npos) << told[0];
+        fs::rename(aside, pixels);
+      }
+    }
   }
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(target);
