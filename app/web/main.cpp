@@ -12,6 +12,7 @@
 #include "app/frontend.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "engine/audio/audio_system.h"
 #include "engine/engine.h"
 #include "engine/ui/graphics.h"
 
@@ -55,9 +56,17 @@ void syncPrefsWhenSaved() {
   });
 }
 
+// The data the first frame did not need is fetched once it is shown (app/web/packs.js).
+void afterFrame() {
+  static bool first = true;
+  if (first) EM_ASM({ Module.packsLater(); });
+  first = false;
+  syncPrefsWhenSaved();
+}
+
 void frame() {
   const bool more = gSession->tick();
-  syncPrefsWhenSaved();
+  afterFrame();
   if (more) return;
   // The page stays, showing the last frame: the session (and its canvas) is kept.
   emscripten_cancel_main_loop();
@@ -108,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE int dolphin_frames(int count) {
   int ran = 0;
   while (ran < count && gSession && gSession->status() < 0) {
     gSession->tick();
-    syncPrefsWhenSaved();
+    afterFrame();
     ++ran;
   }
   return ran;
@@ -116,6 +125,12 @@ EMSCRIPTEN_KEEPALIVE int dolphin_frames(int count) {
 
 /// Draws the current frame again without a step: the drawn frame alone, for bench/web.
 EMSCRIPTEN_KEEPALIVE int dolphin_present() { return gSession && gSession->presentAgain() ? 1 : 0; }
+
+/// Sounds handed to the sound device so far: a test tells a clip that arrived late from one never played.
+EMSCRIPTEN_KEEPALIVE int dolphin_sounds_started() {
+  eng::Engine* engine = gSession ? gSession->engine() : nullptr;
+  return engine ? engine->system<eng::AudioSystem>().deviceStarts() : -1;
+}
 
 /// Where a tap on the named object lands, in the page's CSS pixels from the
 /// canvas's top-left ("x y"), or "" when it has no collider or UI element.
@@ -153,10 +168,14 @@ int main() {
     try { FS.utime(UTF8ToString($0), $1 * 1000, $1 * 1000); } catch (e) { console.warn("Text: no packed font: " + e); }
     FS.mkdir("/prefs");
     FS.mount(IDBFS, {}, "/prefs");
-    FS.syncfs(true, function(err) {
-      if (err) console.warn("Prefs: the browser's storage could not be read: " + err);
-      Module.dolphinStart();
+    // The game starts with its saved progress and the art its first frame draws.
+    var prefs = new Promise(function(done) {
+      FS.syncfs(true, function(err) {
+        if (err) console.warn("Prefs: the browser's storage could not be read: " + err);
+        done();
+      });
     });
+    Promise.all([prefs, Module.packsFirst()]).then(function() { Module.dolphinStart(); });
   }, DOLPHIN_WEB_FONT, static_cast<double>(DOLPHIN_WEB_FONT_TIME));
   return 0;
 }

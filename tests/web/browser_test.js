@@ -372,6 +372,57 @@ test('a hidden tab holds the game still, as a minimised window does', async () =
   }
 });
 
+test('sounds and the other scale\'s art come after the first frame and are used once in', async () => {
+  // Two packs held back until the test lets them go, so what the game does
+  // before they arrive is seen, not raced.
+  const context = await browser.newContext({ viewport: { width: 960, height: 640 } });
+  const big = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+  try {
+    const held = [];
+    await context.route(/dolphin-(sounds|art2x)\.data$/, (route) => held.push(route));
+    const page = await startedPage(context, '?seed=1&offline&step');
+    const frames = (n) => page.evaluate((n) => Module.frames(n), n);
+    const soundsStarted = () => page.evaluate(() => Module.ccall('dolphin_sounds_started', 'number', [], []));
+    await frames(60);
+    for (let i = 0; i < 100 && held.length < 1; i++) await page.waitForTimeout(20);
+    assert.deepEqual(await page.evaluate(() => Module.packsState()), { art1x: 'in', sounds: 'fetching', art2x: 'waiting' });
+    // The menu's music waits for its clip; nothing is told of it as missing.
+    assert.equal(await soundsStarted(), 0);
+
+    // The page grows past the 2x threshold before that art is in: the menu
+    // draws what it has and nothing is given up.
+    await page.setViewportSize({ width: 1600, height: 1000 });
+    await frames(60);
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [1600, 1000]);
+
+    // Let them come, one pack at a time.
+    const arrived = async (name) => {
+      for (let i = 0; i < 200 && held.length; i++) {
+        held.shift().continue();
+        await page.waitForTimeout(20);
+      }
+      await page.waitForFunction((name) => Module.packsState()[name] === 'in', name, { timeout: 10000 });
+    };
+    await arrived('sounds');
+    await frames(2);
+    assert.ok((await soundsStarted()) >= 1, 'the music did not start once its clip was in');
+    await arrived('art2x');
+    await frames(60);
+
+    // The same frame of a page that was this size from the start (its 2x art came first).
+    const other = await startedPage(big, '?seed=1&offline&step');
+    await other.evaluate(() => Module.frames(182));
+    const png = Buffer.from(await other.evaluate(() => Module.canvas.toDataURL('image/png').split(',')[1]), 'base64');
+    const diff = await compareCanvas(page, png, 24);
+    assert.equal(diff.size, undefined, `canvas size: ${diff.size}`);
+    assert.ok(diff.far <= 0.005, `${(diff.far * 100).toFixed(2)} % of the 2x menu differs from a page that had its art first`);
+    assert.deepEqual(page.lines.filter((l) => /^(Art|Audio):/.test(l)), []);
+  } finally {
+    await context.close();
+    await big.close();
+  }
+});
+
 test('no console error or uncaught error anywhere in the run', () => {
   assert.deepEqual(problems, []);
 });

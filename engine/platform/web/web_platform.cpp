@@ -34,6 +34,11 @@ bool WebPlatform::networkReachable() const {
   return EM_ASM_INT({ return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; }) != 0;
 }
 
+bool WebPlatform::stillArriving(const std::filesystem::path& file) const {
+  return EM_ASM_INT({ return Module.stillArriving && Module.stillArriving(UTF8ToString($0)) ? 1 : 0; },
+                    file.c_str()) != 0;
+}
+
 std::unique_ptr<AudioDevice> WebPlatform::openAudio(std::string* error) { return MixerDevice::open(error); }
 
 }  // namespace eng
