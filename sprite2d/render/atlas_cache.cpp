@@ -112,8 +112,12 @@ AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale,
   if (auto it = open.find(name); it != open.end()) return &it->second;
   auto& failed = failed_[slotOf(scale)];
   if (failed.find(name) != failed.end()) return nullptr;
-  // Only opened once its pixels are here; nothing is remembered meanwhile.
-  if (stillArriving(name, scale)) return nullptr;
+  // Only opened once its pixels are here; nothing is remembered meanwhile,
+  // and the other scale's art stands in if it is here.
+  if (stillArriving(name, scale)) {
+    const int other = scale == 2 ? 1 : 2;
+    return stillArriving(name, other) ? nullptr : collection(name, other, report);
+  }
   std::string error;
   std::optional<Atlas> atlas = Atlas::open(dir_, std::string(name), scale, &error);
   if (!atlas) {

@@ -56,8 +56,8 @@ class AtlasCache {
   const SheetFrame* frame(std::string_view collection, std::string_view name, int scale, const Report& report,
                           bool* absent);
   /// The device that says which art is still on its way (none: all of it is
-  /// here): such a collection draws nothing until it arrives, and is neither
-  /// reported nor given up.
+  /// here): such a collection is neither reported nor given up, and draws
+  /// from its other scale's art meanwhile, or nothing when that is on its way too.
   void setPlatform(const eng::Platform* platform) { platform_ = platform; }
   /// Frames with textures, over every collection and scale.
   size_t loadedCount() const;
