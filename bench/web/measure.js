@@ -10,6 +10,11 @@
 // 3. Level_8's drawn frame (its current frame drawn and put into the canvas
 //    again, no step) against the bare program's frame of 30 rotated sprites,
 //    both timed from inside the page.
+// 4. the work the desktop does on worker threads and the page does in place
+//    (engine/platform/web/inline_threads.cpp): the start (scene read, art
+//    catalogue and atlases opened) and the first frame (its art decoded) of
+//    the menu and of Level_8, against a later frame; and the frame in which
+//    the music's clip, arrived, is read.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -68,8 +73,8 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     }
 
     // A stepped page shows no frame until asked: it is ready once started.
-    const open = async (url, stepped = false) => {
-      const context = await browser.newContext({ viewport: { width: 960, height: 640 } });
+    const open = async (url, stepped = false, given = null) => {
+      const context = given || (await browser.newContext({ viewport: { width: 960, height: 640 } }));
       const p = await context.newPage();
       const shown = stepped ? null : p.waitForEvent('console', { predicate: (m) => m.text().includes('First frame shown'), timeout: 30000 });
       const t0 = Date.now();
@@ -113,6 +118,55 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     console.log(`Level_8 drawn frame: ${levelMs.toFixed(2)} ms (with its step ${wholeMs.toFixed(2)} ms), bare 30 rotated ` +
                 `sprites ${spritesMs.toFixed(2)} ms, ratio ${(levelMs / spritesMs).toFixed(2)} (target 1; medians of 300 frames, ` +
                 `software canvas)`);
+
+    // The start timed inside the page: Module.dolphinStart wrapped as the page sets it.
+    const timedStart = () => {
+      let kept;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => kept,
+        set: (m) => {
+          kept = m;
+          const start = m.dolphinStart;
+          m.dolphinStart = function () {
+            const t = performance.now();
+            start.apply(this, arguments);
+            window.startMs = performance.now() - t;
+          };
+        },
+      });
+    };
+    const inPlace = async (scene) => {
+      const starts = [], firsts = [], laters = [], musics = [];
+      for (let i = 0; i < runs; i++) {
+        const context = await browser.newContext({ viewport: { width: 960, height: 640 } });
+        await context.addInitScript(timedStart);
+        const held = [];
+        await context.route(/dolphin-sounds\.data$/, (route) => held.push(route));
+        const p = (await open(`${base}/dolphin.html?scene=${scene}&seed=1&offline&step`, true, context)).page;
+        // A frame's time, and of it the work meant for workers.
+        const frameMs = () => p.evaluate(() => {
+          const inPlace = () => Module.ccall('dolphin_in_place_ms', 'number', [], []);
+          const t = performance.now(), w = inPlace();
+          Module.frames(1);
+          return [performance.now() - t, inPlace() - w];
+        });
+        starts.push(await p.evaluate(() => [window.startMs, Module.ccall('dolphin_in_place_ms', 'number', [], [])]));
+        firsts.push(await frameMs());
+        await frameMs();
+        laters.push(await frameMs());
+        while (!held.length) await p.waitForTimeout(10);
+        held.shift().continue();
+        await p.waitForFunction(() => Module.packsState().sounds === 'in', null, { timeout: 10000 });
+        musics.push(await frameMs());
+        await context.close();
+      }
+      const f = (xs) => `${median(xs.map((x) => x[0])).toFixed(1)} ms (in place ${median(xs.map((x) => x[1])).toFixed(1)})`;
+      console.log(`${scene}: start ${f(starts)}, first frame ${f(firsts)}, a later frame ${f(laters)}, ` +
+                  `the frame the music's clip arrives in ${f(musics)} (medians of ${runs}, stepped page)`);
+    };
+    await inPlace('Main_Menu');
+    await inPlace('Level_8');
   } finally {
     await browser.close();
     server.kill();
