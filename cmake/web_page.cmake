@@ -21,8 +21,9 @@ foreach(pack art1x art2x sounds)
 endforeach()
 # Run at every build: a pack is made again only when a file of it is newer
 # (the cooked files come from another build, which no rule here can see).
-add_custom_target(dolphin_packs ALL ${_pack_commands} VERBATIM)
+add_custom_target(dolphin_packs ${_pack_commands} VERBATIM)
 add_dependencies(dolphin_packs dolphin_assets)
+add_dependencies(dolphin dolphin_packs)  # the page is not whole without them
 # Linked here, found where the desktop opens them at run time (engine/platform/web/linked_libraries.cpp).
 target_link_libraries(dolphin PRIVATE dolphin_app SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf)
 add_dependencies(dolphin dolphin_assets)
