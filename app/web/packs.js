@@ -7,6 +7,7 @@
 // none of it. Until a pack is in, the game asks Module.stillArriving() about
 // a file it does not find, and tries again later (eng::Platform::stillArriving).
 (function () {
+  if (typeof window === "undefined") return;  // a worker's copy of the page's code fetches nothing
   // The rule the renderer uses: 2x art above 1.25 output pixels per logical pixel.
   function canvasScale() {
     var ratio = window.devicePixelRatio || 1;
