@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/sdl/mixer_device.h"
+#include "engine/audio/web/autoplay_device.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -39,6 +40,10 @@ bool WebPlatform::stillArriving(const std::filesystem::path& file) const {
                     file.c_str()) != 0;
 }
 
-std::unique_ptr<AudioDevice> WebPlatform::openAudio(std::string* error) { return MixerDevice::open(error); }
+std::unique_ptr<AudioDevice> WebPlatform::openAudio(std::string* error) {
+  std::unique_ptr<AudioDevice> mixer = MixerDevice::open(error);
+  if (!mixer) return nullptr;
+  return std::make_unique<AutoplayDevice>(std::move(mixer));
+}
 
 }  // namespace eng
