@@ -2,6 +2,9 @@
 // progress lives in IndexedDB (IDBFS mounted at /prefs), and the browser's
 // main loop runs one frame of the game per animation frame.
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,8 +15,10 @@
 #include "app/frontend.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "engine/audio/audio_system.h"
 #include "engine/engine.h"
 #include "engine/ui/graphics.h"
+#include "sprite2d/render/letterbox.h"
 
 extern "C" void dolphin_web_helpers();  // app/web/library.js: pulls in what SDL's audio calls
 
@@ -30,18 +35,13 @@ std::string prefsText() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// IDBFS lives in memory until synced: each save of prefs.json goes to
-// IndexedDB at once, so a reload right after a level's end keeps its stars.
-// The file is a few hundred bytes in memory: its text tells a save (two saves
-// can fall in one clock tick).
-void syncPrefsWhenSaved() {
-  std::string now = prefsText();
-  if (now == gPrefsSaved) return;
-  gPrefsSaved = std::move(now);
-  // One copy at a time; a save during one is copied right after it.
+// The prefs folder's files to IndexedDB. One copy at a time; a save during
+// one is copied right after it.
+void syncPrefs() {
   EM_ASM({
     if (!Module.syncPrefs) {
       Module.syncPrefs = function() {
+        Module.prefsSaves = (Module.prefsSaves || 0) + 1;
         if (Module.prefsSyncing) { Module.prefsAgain = true; return; }
         Module.prefsSyncing = true;
         FS.syncfs(false, function(err) {
@@ -53,6 +53,17 @@ void syncPrefsWhenSaved() {
     }
     Module.syncPrefs();
   });
+}
+
+// IDBFS lives in memory until synced: each save of prefs.json goes to
+// IndexedDB at once, so a reload right after a level's end keeps its stars.
+// The file is a few hundred bytes in memory: its text tells a save (two saves
+// can fall in one clock tick).
+void syncPrefsWhenSaved() {
+  std::string now = prefsText();
+  if (now == gPrefsSaved) return;
+  gPrefsSaved = std::move(now);
+  syncPrefs();
 }
 
 void frame() {
@@ -97,6 +108,10 @@ EMSCRIPTEN_KEEPALIVE int dolphin_start(const char* args, int stepped) {
     return gSession->status();
   }
   gPrefsSaved = prefsText();
+  // The start may have changed the folder already: a damaged prefs.json kept
+  // aside and replaced by the defaults must reach IndexedDB too, or every
+  // reload would find the damaged file again.
+  syncPrefs();
   app::setFixedFrameTime(stepped != 0);
   // 0: the browser's own frame rate; the game holds its time to the real clock.
   if (!stepped) emscripten_set_main_loop(frame, 0, 0);
@@ -125,8 +140,12 @@ EMSCRIPTEN_KEEPALIVE const char* dolphin_tap_point(const char* name) {
   eng::Engine* engine = gSession ? gSession->engine() : nullptr;
   eng::GameObject* o = engine ? engine->find(name) : nullptr;
   if (auto at = o ? engine->screenCentre(*o) : std::nullopt) {
-    const double scale = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().width / 960; });
-    answer = std::to_string(at->x * scale) + " " + std::to_string((640 - at->y) * scale);
+    // The game letterboxed in the canvas's CSS box, whatever its pixels per CSS pixel.
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    const eng::Vec2 css = s2d::Letterbox::fit(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)))
+                              .toOutput({at->x, at->y});
+    answer = std::to_string(css.x) + " " + std::to_string(css.y);
   }
   return answer.c_str();
 }
@@ -140,6 +159,13 @@ EMSCRIPTEN_KEEPALIVE const char* dolphin_text(const char* name) {
   auto* text = o ? o->get<eng::ui::Text>() : nullptr;
   answer = text ? text->text : "";
   return answer.c_str();
+}
+
+/// Sounds the mixer holds now, paused ones too: what a test counts to see
+/// that nothing piles up while the browser keeps the sound stopped.
+EMSCRIPTEN_KEEPALIVE int dolphin_sounding() {
+  eng::Engine* engine = gSession ? gSession->engine() : nullptr;
+  return engine ? engine->system<eng::AudioSystem>().deviceVoices() : 0;
 }
 
 }  // extern "C"
