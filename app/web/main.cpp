@@ -66,9 +66,17 @@ void syncPrefsWhenSaved() {
   syncPrefs();
 }
 
+// The data the first frame did not need is fetched once it is shown (app/web/packs.js).
+void afterFrame() {
+  static bool first = true;
+  if (first) EM_ASM({ Module.packsLater(); });
+  first = false;
+  syncPrefsWhenSaved();
+}
+
 void frame() {
   const bool more = gSession->tick();
-  syncPrefsWhenSaved();
+  afterFrame();
   if (more) return;
   // The page stays, showing the last frame: the session (and its canvas) is kept.
   emscripten_cancel_main_loop();
@@ -123,7 +131,7 @@ EMSCRIPTEN_KEEPALIVE int dolphin_frames(int count) {
   int ran = 0;
   while (ran < count && gSession && gSession->status() < 0) {
     gSession->tick();
-    syncPrefsWhenSaved();
+    afterFrame();
     ++ran;
   }
   return ran;
@@ -179,10 +187,14 @@ int main() {
     try { FS.utime(UTF8ToString($0), $1 * 1000, $1 * 1000); } catch (e) { console.warn("Text: no packed font: " + e); }
     FS.mkdir("/prefs");
     FS.mount(IDBFS, {}, "/prefs");
-    FS.syncfs(true, function(err) {
-      if (err) console.warn("Prefs: the browser's storage could not be read: " + err);
-      Module.dolphinStart();
+    // The game starts with its saved progress and the art its first frame draws.
+    var prefs = new Promise(function(done) {
+      FS.syncfs(true, function(err) {
+        if (err) console.warn("Prefs: the browser's storage could not be read: " + err);
+        done();
+      });
     });
+    Promise.all([prefs, Module.packsFirst()]).then(function() { Module.dolphinStart(); });
   }, DOLPHIN_WEB_FONT, static_cast<double>(DOLPHIN_WEB_FONT_TIME));
   return 0;
 }

@@ -608,6 +608,68 @@ test('a hidden tab holds the game still, as a minimised window does', async () =
   }
 });
 
+test('sounds and the other scale\'s art come after the first frame and are used once in', async (t) => {
+  // Two packs held back until the test lets them go, so what the game does
+  // before they arrive is seen, not raced.
+  const context = await browser.newContext({ viewport: { width: 960, height: 640 } });
+  const big = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+  try {
+    const held = [];
+    await context.route(/dolphin-(sounds|art2x)\.data$/, (route) => held.push(route));
+    const page = await startedPage(context, '?seed=1&offline&step');
+    // A page that was 1600 x 1000 from the start (its 2x art came first), a frame for each of the other's.
+    const other = await startedPage(big, '?seed=1&offline&step');
+    const frames = async (n) => {
+      await page.evaluate((n) => Module.frames(n), n);
+      await other.evaluate((n) => Module.frames(n), n);
+    };
+    const likeTheOther = async () => {
+      const png = Buffer.from(await other.evaluate(() => Module.canvas.toDataURL('image/png').split(',')[1]), 'base64');
+      return compareCanvas(page, png, 24);
+    };
+    const sounding = () => page.evaluate(() => Module.sounding());
+    await frames(60);
+    for (let i = 0; i < 100 && held.length < 1; i++) await page.waitForTimeout(20);
+    assert.deepEqual(await page.evaluate(() => Module.packsState()), { art1x: 'in', sounds: 'fetching', art2x: 'waiting' });
+    // The menu's music waits for its clip; nothing is told of it as missing.
+    assert.equal(await sounding(), 0);
+
+    // The page grows past the 2x threshold before that art is in: the 1x art
+    // stands in, drawn at the 2x size (softer, the same picture).
+    await page.setViewportSize({ width: 1600, height: 1000 });
+    await frames(1);
+    await page.waitForFunction(() => Module.canvas.width === 1600 && Module.canvas.height === 1000, null, { timeout: 5000 });
+    await frames(59);
+    const standIn = await likeTheOther();
+    assert.ok(standIn.mean <= 3, `mean channel difference ${standIn.mean.toFixed(2)} with the 1x art standing in`);
+
+    // Let them come, one pack at a time.
+    const arrived = async (name) => {
+      for (let i = 0; i < 200 && held.length; i++) {
+        held.shift().continue();
+        await page.waitForTimeout(20);
+      }
+      await page.waitForFunction((name) => Module.packsState()[name] === 'in', name, { timeout: 10000 });
+    };
+    await arrived('sounds');
+    await frames(2);
+    assert.equal(await sounding(), 1, 'the music did not start once its clip was in');
+    await arrived('art2x');
+    await frames(60);
+    const diff = await likeTheOther();
+    t.diagnostic(`mean difference from the page that had its 2x art first: ${standIn.mean.toFixed(2)} with the 1x art standing in, ` +
+                 `${(diff.mean || 0).toFixed(3)} once the 2x art is in`);
+    assert.equal(diff.size, undefined, `canvas size: ${diff.size}`);
+    assert.ok(diff.far <= 0.005, `${(diff.far * 100).toFixed(2)} % of the 2x menu differs from a page that had its art first`);
+    assert.ok(diff.mean < standIn.mean / 2, `the 2x art is not drawn: mean difference ${diff.mean.toFixed(2)}`);
+    // Nothing was told as missing or failed on the way.
+    assert.deepEqual(page.lines.filter((l) => /^Art:|^Audio: (can't|no clip)/.test(l)), []);
+  } finally {
+    await context.close();
+    await big.close();
+  }
+});
+
 test('no console error or uncaught error anywhere in the run', () => {
   assert.deepEqual(problems, []);
 });

@@ -35,6 +35,11 @@ bool WebPlatform::networkReachable() const {
   return EM_ASM_INT({ return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; }) != 0;
 }
 
+bool WebPlatform::stillArriving(const std::filesystem::path& file) const {
+  return EM_ASM_INT({ return Module.stillArriving && Module.stillArriving(UTF8ToString($0)) ? 1 : 0; },
+                    file.c_str()) != 0;
+}
+
 std::unique_ptr<AudioDevice> WebPlatform::openAudio(std::string* error) {
   std::unique_ptr<AudioDevice> mixer = MixerDevice::open(error);
   if (!mixer) return nullptr;
