@@ -178,15 +178,21 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
       work.push_back(Job{.collection = keyOf(*name, scale), .owner = c, .atlas = &*c->atlas, .frame = f});
   }
   if (work.empty()) return;
-  for (Job& job : work) prepare(job);
 
+  // The workers start at once and take each frame as soon as its texture is
+  // made here: making a texture (its pages cleared, twice) and decoding the
+  // frames before it go on side by side.
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<size_t> done;
-  size_t next = 0;
+  size_t prepared = 0, next = 0;
   auto worker = [&] {
     std::unique_lock lock(mutex);
     while (next < work.size()) {
+      if (next == prepared) {
+        changed.wait(lock);
+        continue;
+      }
       Job& job = work[next++];
       lock.unlock();
       job.decode();
@@ -202,6 +208,12 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
     } catch (const std::system_error&) {
       break;  // fewer threads to spare
     }
+  }
+  for (size_t i = 0; i < work.size(); ++i) {
+    prepare(work[i]);
+    std::lock_guard lock(mutex);
+    prepared = i + 1;
+    changed.notify_all();
   }
   if (threads.empty()) worker();  // no thread to spare: one after the other, here
   // Each frame becomes a texture as soon as it is decoded, while others still decode.
