@@ -549,6 +549,8 @@ test('a damaged prefs.json in IndexedDB is kept aside and the game starts from d
   const damaged = /Saved progress in \/prefs\/prefs.json is damaged/;
   try {
     const first = await startedPage(context, '?seed=1&offline&step');
+    // The page's own copy at its start first: two copies at once are an error.
+    await first.waitForFunction(() => !Module.prefsSyncing, null, { timeout: 10000 });
     await first.evaluate(() => new Promise((done, fail) => {
       FS.writeFile('/prefs/prefs.json', '{"Level_1_Stars": 3, "Level_2": \u00ff garbage');
       FS.syncfs(false, (err) => (err ? fail(err) : done()));
