@@ -206,6 +206,9 @@ void Engine::attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, co
   b.type_ = &type;
   object.behaviours_.push_back(std::move(behaviour));
   behaviours_.push_back(&b);
+  unstarted_.push_back(&b);
+  if (type.hasFixedUpdate) fixedUpdaters_.push_back(&b);
+  if (type.hasUpdate) updaters_.push_back(&b);
   if (runLifecycle && object.activeInHierarchy()) {
     awakeBehaviour(b);
     if (b.enabled_ && !b.pendingDestroy_) enableBehaviour(b);
@@ -394,9 +397,11 @@ void Engine::runFixedSteps() {
   while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDelta && steps < kMaxFixedStepsPerFrame) {
     fixedAccumulator_ -= Time::kFixedDelta;
     ++steps;
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Behaviour* b = behaviours_[i];
+    // Those added meanwhile wait for the next step. The bound is read again:
+    // a scene loaded at once from a hook leaves the list shorter.
+    size_t n = fixedUpdaters_.size();
+    for (size_t i = 0; i < std::min(n, fixedUpdaters_.size()); ++i) {
+      Behaviour* b = fixedUpdaters_[i];
       if (liveBehaviour(b) && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
     }
     eachSystem([](System& s) { s.fixedStep(Time::kFixedDelta); });
@@ -405,16 +410,20 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::runStartsAndUpdates() {
-  size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (liveBehaviour(b) && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
-      b->started_ = true;
-      b->start();
+  // Behaviours added by these hooks start and update from the next frame on.
+  size_t starting = unstarted_.size(), updating = updaters_.size();
+  if (starting) {
+    for (size_t i = 0; i < std::min(starting, unstarted_.size()); ++i) {
+      Behaviour* b = unstarted_[i];
+      if (liveBehaviour(b) && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
+        b->started_ = true;
+        b->start();
+      }
     }
+    std::erase_if(unstarted_, [](const Behaviour* b) { return b && b->started_; });
   }
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+  for (size_t i = 0; i < std::min(updating, updaters_.size()); ++i) {
+    Behaviour* b = updaters_[i];
     if (liveBehaviour(b) && b->started_ && b->isActiveAndEnabled()) b->update();
   }
 }
@@ -466,8 +475,7 @@ void Engine::flushDestroyed() {
       cancelInvokes(*b);
       eachSystem([b](System& s) { s.behaviourDestroyed(*b); });
       auto& list = b->object_->behaviours_;
-      for (auto& slot : behaviours_)
-        if (slot == b) slot = nullptr;
+      forgetBehaviours([b](const Behaviour* slot) { return slot == b; });
       list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == b; }), list.end());
     }
     std::vector<GameObject*> dead;
@@ -483,8 +491,7 @@ void Engine::flushDestroyed() {
     // scene change frees hundreds at once.
     std::sort(dead.begin(), dead.end());
     auto isDead = [&](const GameObject* o) { return std::binary_search(dead.begin(), dead.end(), o); };
-    for (auto& slot : behaviours_)
-      if (slot && isDead(slot->object_)) slot = nullptr;
+    forgetBehaviours([&](const Behaviour* slot) { return isDead(slot->object_); });
     for (GameObject* o : dead) freeObject(o);
     std::erase_if(objects_, [&](const auto& p) { return isDead(p.get()); });
   }
@@ -515,7 +522,7 @@ void Engine::freeObject(GameObject* o) {
 }
 
 void Engine::compactBehaviours() {
-  std::erase(behaviours_, nullptr);
+  for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &unstarted_}) std::erase(*list, nullptr);
   scheduler_.compact();
 }
 

@@ -288,6 +288,13 @@ class Engine {
   void freeObject(GameObject* object);  // its hooks and links; flushDestroyed deletes it
   void unloadScene();
   void compactBehaviours();
+  /// Nulls every slot of every behaviour list that `gone` says is going.
+  template <class F>
+  void forgetBehaviours(F&& gone) {
+    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &unstarted_})
+      for (Behaviour*& slot : *list)
+        if (slot && gone(slot)) slot = nullptr;
+  }
   bool liveBehaviour(const Behaviour* b) const;
 
   EngineConfig config_;
@@ -340,6 +347,11 @@ class Engine {
   std::unordered_map<std::string, Named, NameHash, std::equal_to<>> byName_;
   uint32_t nextId_ = 1;
   std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
+  // Each frame pass visits only the behaviours it can run, in creation order
+  // as above: those with their own fixed step or frame step, and those not started yet.
+  std::vector<Behaviour*> fixedUpdaters_;
+  std::vector<Behaviour*> updaters_;
+  std::vector<Behaviour*> unstarted_;
   bool destroyPending_ = false;
 
   Scheduler scheduler_{*this};
