@@ -99,6 +99,7 @@ void Engine::quit() {
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
   GameObject& ref = *obj;
+  ++findEpoch_;
   byId_[ref.id_] = &ref;
   byName_[ref.name_].add(&ref);
   objects_.push_back(std::move(obj));
@@ -152,6 +153,7 @@ void Engine::renamed(GameObject& object, const std::string& oldName) {
     if (!old->second.first) byName_.erase(old);
   }
   byName_[object.name_].add(&object);
+  ++findEpoch_;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
@@ -176,6 +178,7 @@ std::vector<GameObject*> Engine::objects() const {
 void Engine::destroy(GameObject& object) {
   if (object.pendingDestroy_) return;
   object.pendingDestroy_ = true;
+  ++findEpoch_;
   for (auto& b : object.behaviours_) b->pendingDestroy_ = true;
   for (GameObject* child : object.children_) destroy(*child);
   destroyPending_ = true;
@@ -512,6 +515,7 @@ void Engine::freeObject(GameObject* o) {
     sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
   }
   for (GameObject* c : o->children_) c->parent_ = nullptr;
+  ++findEpoch_;
   if (pressedId_ == o->id_) pressedId_ = 0;
   scheduler_.forgetObject(o->id_);
   byId_.erase(o->id_);

@@ -108,6 +108,10 @@ class Engine {
   GameObject* resolve(uint32_t id) const;
   /// Every live object in creation order.
   std::vector<GameObject*> objects() const;
+  /// Changes whenever what find may answer changes: an object made, marked
+  /// for destruction, freed, renamed, re-parented or switched on or off. An
+  /// answer taken at one value holds while it stays.
+  uint64_t findEpoch() const { return findEpoch_; }
   /// Marks the object (and its children) for destruction at the end of the frame.
   void destroy(GameObject& object);
   void destroy(Behaviour& behaviour);
@@ -346,6 +350,7 @@ class Engine {
   };
   std::unordered_map<std::string, Named, NameHash, std::equal_to<>> byName_;
   uint32_t nextId_ = 1;
+  uint64_t findEpoch_ = 0;
   std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
   // Each frame pass visits only the behaviours it can run, in creation order
   // as above: those with their own fixed step or frame step, and those not started yet.

@@ -73,6 +73,7 @@ void GameObject::setActive(bool active) {
   if (active == active_) return;
   bool before = activeInHierarchy();
   active_ = active;
+  ++engine_.findEpoch_;
   bool after = activeInHierarchy();
   if (before != after) engine_.activationChanged(*this, after);
 }
@@ -87,6 +88,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = parent;
+  ++engine_.findEpoch_;  // its activity in the hierarchy may have changed
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) setPosition(world);
 }
