@@ -7,6 +7,7 @@
 #include "engine/platform/null/null_platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <system_error>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,11 @@
 namespace eng {
 
 namespace fs = std::filesystem;
+
+size_t engine_detail::nextTypeSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;

@@ -67,6 +67,18 @@ struct EngineConfig {
   std::function<std::unique_ptr<HttpClient>(Engine&)> http;
 };
 
+namespace engine_detail {
+/// A small number of its own for each type that asks, handed out in turn,
+/// so per-type lookups in a frame are an index rather than a hash of the
+/// type's name.
+size_t nextTypeSlot();
+template <class T>
+size_t typeSlot() {
+  static const size_t slot = nextTypeSlot();
+  return slot;
+}
+}  // namespace engine_detail
+
 /// A scene file that could not be loaded; the message names file, object and key.
 struct SceneError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -206,10 +218,10 @@ class Engine {
   /// one value per type, made on first use, gone with the engine.
   template <class T>
   T& state() {
-    auto it = states_.find(std::type_index(typeid(T)));
-    if (it == states_.end())
-      it = states_.emplace(std::type_index(typeid(T)), std::shared_ptr<void>(std::make_shared<T>())).first;
-    return *static_cast<T*>(it->second.get());
+    const size_t slot = engine_detail::typeSlot<T>();
+    if (slot >= states_.size()) states_.resize(slot + 1);
+    if (!states_[slot]) states_[slot] = std::make_shared<T>();
+    return *static_cast<T*>(states_[slot].get());
   }
   void quit();
   bool quitRequested() const { return quit_; }
@@ -234,11 +246,12 @@ class Engine {
   /// The engine-wide service of type T (physics, tweens, audio, drawing), made on first use.
   template <class T>
   T& system() {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
-    auto made = std::make_unique<T>(*this);
+    const size_t slot = engine_detail::typeSlot<T>();
+    if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<T&>(*systemSlots_[slot]);
+    auto made = std::make_unique<T>(*this);  // which may make other services first
     T& ref = *made;
-    systemIndex_[std::type_index(typeid(T))] = made.get();
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1);
+    systemSlots_[slot] = made.get();
     if constexpr (requires { T::kOrder; }) addSystem(std::move(made), T::kOrder);
     else addSystem(std::move(made), system_order::kUndeclared);
     return ref;
@@ -246,8 +259,8 @@ class Engine {
   /// The service of type T if it has been made.
   template <class T>
   T* findSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = engine_detail::typeSlot<T>();
+    return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
   }
 
  private:
@@ -315,7 +328,7 @@ class Engine {
   GrownUpGate* gate_ = nullptr;
   AdsHost* ads_ = nullptr;
   std::unique_ptr<HttpClient> http_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  std::vector<std::shared_ptr<void>> states_;  // by type slot
   bool reachable_ = true;
   bool quit_ = false;
   bool appPaused_ = false;
@@ -363,7 +376,7 @@ class Engine {
 
   std::vector<std::unique_ptr<System>> systems_;  // in their declared order
   std::vector<int> systemOrder_;                  // systems_[i]'s place
-  std::unordered_map<std::type_index, System*> systemIndex_;
+  std::vector<System*> systemSlots_;              // by type slot; nullptr: not made
 
   double fixedAccumulator_ = 0;
   uint32_t pressedId_ = 0;
