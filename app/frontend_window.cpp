@@ -4,11 +4,14 @@
 // the game's target.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "app/frontend.h"
@@ -17,6 +20,9 @@
 #include "engine/engine.h"
 #include "engine/net/http.h"
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
 #include "engine/platform/web/web_platform.h"
 #else
 #include "engine/platform/sdl/sdl_platform.h"
@@ -114,6 +120,9 @@ class WindowFrontEnd : public FrontEnd {
       }
     }
     updatePaused(engine);
+#ifdef __EMSCRIPTEN__
+    fitCanvas();
+#endif
     if (engine.input().cursorVisible != cursorShown_) {
       cursorShown_ = engine.input().cursorVisible;
       SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
@@ -139,7 +148,7 @@ class WindowFrontEnd : public FrontEnd {
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     renderer_->setOutputSize(w, h);
     renderer_->draw(engine);
-    SDL_RenderPresent(sdl_);
+    renderer_->present();
     // Once: how long a start takes is measured up to here (bench/cold_start.cpp).
     if (!shown_) engine.log().line("First frame shown");
     shown_ = true;
@@ -215,6 +224,52 @@ class WindowFrontEnd : public FrontEnd {
     engine.setAppPaused(away);
   }
 
+#ifdef __EMSCRIPTEN__
+  // The canvas's pixels follow its CSS size times devicePixelRatio, so a 2x
+  // screen draws the 2x art sharp. The SDL window is kept at that pixel size
+  // (not SDL's high-DPI flag: its window surface stays at the CSS size and
+  // fills only a quarter of a 2x canvas). Mouse and finger positions then
+  // come in the same pixels as the drawing, so the letterbox maps both.
+  // Past twice the logical screen there is no finer art to show: a 3x
+  // phone's canvas stops there and the browser scales it the rest of the
+  // way (drawn at 3x, Level_8's frame cost 60 ms against 8 ms at 2x).
+  void fitCanvas() {
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const double fits = std::min(cssW / eng::kScreenWidth, cssH / eng::kScreenHeight);  // CSS pixels per logical one
+    const double used = fits > 0 ? std::max(1.0, std::min(ratio, kLargestArt / fits)) : ratio;
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * used)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * used)));
+    int now = 0, nowH = 0;
+    SDL_GetWindowSize(window_, &now, &nowH);
+    if (now == w && nowH == h && ratio == ratio_) return;
+    SDL_SetWindowSize(window_, w, h);
+    if (ratio != ratio_) {
+      std::ostringstream line;
+      line << "Canvas: " << w << " x " << h << " pixels, devicePixelRatio " << ratio;
+      engine_.log().line(line.str());
+    }
+    ratio_ = ratio;
+  }
+  static constexpr double kLargestArt = 2;  // the 2x atlases and texts
+
+  // F11 as on the desktop, through the browser's fullscreen API. The request
+  // is made a frame after the key: the browser still counts that as the key's
+  // user gesture. The canvas then refits itself to the new page size.
+  void toggleFullscreen() {
+    EM_ASM({
+      var say = function(what) { return function(e) { Module.print(what + (e && e.message ? e.message : e)); }; };
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(say("Can't leave full screen: "));
+      } else if (!Module.canvas.requestFullscreen) {
+        Module.print("Can't switch full screen: this browser has no fullscreen API");
+      } else {
+        Module.canvas.requestFullscreen({navigationUI: "hide"}).catch(say("Can't switch full screen: "));
+      }
+    });
+  }
+#else
   void toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!full) {
@@ -232,6 +287,7 @@ class WindowFrontEnd : public FrontEnd {
       SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
   }
+#endif
 
   // Vsync paces most displays; this holds faster ones (and no vsync) to the
   // target rate. It sleeps to the deadline rather than spinning: the kernel
@@ -265,7 +321,11 @@ class WindowFrontEnd : public FrontEnd {
   SDL_FingerID finger_ = 0;
   bool cursorShown_ = true;
   bool shown_ = false;
+#ifdef __EMSCRIPTEN__
+  double ratio_ = 0;  // the devicePixelRatio the canvas was last fitted to
+#else
   SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
+#endif
 };
 
 }  // namespace
@@ -417,7 +477,11 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(eng::Engine& engine, std::string* e
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+#ifndef __EMSCRIPTEN__
+  // A page's size is the browser's: a minimum would only make the canvas
+  // larger than its place on the page.
   SDL_SetWindowMinimumSize(o.window, 480, 320);
+#endif
   setWindowIcon(o.window, engine.log());
   SDL_ShowWindow(o.window);
   SDL_RendererInfo info{};

@@ -83,8 +83,14 @@ class Run {
       stopped_ = true;
       return;
     }
-    engine_.step(fe_.frameSeconds());
-    fe_.present(engine_);
+    {
+      // What a frame sets is saved once, after the frame is shown: a first
+      // start's panels set three keys in its first step, and each durable
+      // write costs the best part of a millisecond.
+      eng::Prefs::Batch saveOnce(engine_.prefs());
+      engine_.step(fe_.frameSeconds());
+      fe_.present(engine_);
+    }
     ++frames_;
     if ((opts_.frames && frames_ >= *opts_.frames) || engine_.quitRequested()) stopped_ = true;
   }

@@ -12,6 +12,8 @@ target_include_directories(dolphin_testserver PUBLIC "${CMAKE_SOURCE_DIR}")
 # The feed's icons are drawn from their SVGs when the routes load (a handful, small).
 target_link_libraries(dolphin_testserver PUBLIC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads
   SDL2::SDL2 SDL2_image::SDL2_image)
+# The web build's page is sent gzipped.
+target_link_libraries(dolphin_testserver PRIVATE ZLIB::ZLIB)
 target_compile_definitions(dolphin_testserver PRIVATE DOLPHIN_TESTADS_DIR="${DOLPHIN_TESTADS_DIR}"
   DOLPHIN_TESTFEED_DIR="${CMAKE_SOURCE_DIR}/tools/testserver/feed")
 

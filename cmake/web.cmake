@@ -35,6 +35,9 @@ add_library(CURL::libcurl INTERFACE IMPORTED GLOBAL)
 # Exceptions carry the game's scene and script errors: the browser's own
 # WebAssembly exceptions, far cheaper than emulating them in JS.
 add_compile_options(-fwasm-exceptions)
+# The software renderer's fast paths are SSE2: emscripten turns those into
+# WebAssembly SIMD, which every current browser runs.
+add_compile_options(-msimd128 -msse2)
 include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/web_include")
 add_link_options(-fwasm-exceptions)
 

@@ -1,7 +1,29 @@
-# The page: app/web/main.cpp and every layer in dolphin.html/.js/.wasm, the
-# scenes and the cooked assets packed into dolphin.data (fetched once, kept in
-# the browser's cache).
+# The page: app/web/main.cpp and every layer in dolphin.html/.js/.wasm, and
+# the data in packs (fetched once, kept in the browser's cache). dolphin.data,
+# which comes with the page: the scenes, cooked texts, the font and the art's
+# descriptions. The art's pixels at each scale and the sounds are packs of
+# their own, fetched by app/web/packs.js: the art at the canvas's scale before
+# the first frame, the rest after it.
 add_executable(dolphin app/web/main.cpp)
+set(_packer "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
+set(_pack_commands)
+foreach(pack art1x art2x sounds)
+  if(pack STREQUAL "sounds")
+    set(_from "${DOLPHIN_HOST_COOKED_DIR}/sounds@/game/sounds")
+    set(_keep "*.wav")
+  else()
+    string(SUBSTRING "${pack}" 3 2 _scale)
+    set(_from "${DOLPHIN_HOST_COOKED_DIR}/art@/game/art")
+    set(_keep "*@${_scale}.atlas")
+  endif()
+  list(APPEND _pack_commands COMMAND "${CMAKE_COMMAND}" -DPACKER=${_packer} -DOUT=${CMAKE_BINARY_DIR}/dolphin-${pack}
+       -DFROM=${_from} -DKEEP=${_keep} -P "${CMAKE_SOURCE_DIR}/cmake/web_pack.cmake")
+endforeach()
+# Run at every build: a pack is made again only when a file of it is newer
+# (the cooked files come from another build, which no rule here can see).
+add_custom_target(dolphin_packs ${_pack_commands} VERBATIM)
+add_dependencies(dolphin_packs dolphin_assets)
+add_dependencies(dolphin dolphin_packs)  # the page is not whole without them
 # Linked here, found where the desktop opens them at run time (engine/platform/web/linked_libraries.cpp).
 target_link_libraries(dolphin PRIVATE dolphin_app SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf)
 add_dependencies(dolphin dolphin_assets)
@@ -28,9 +50,10 @@ target_link_options(dolphin PRIVATE
   # Packed as an installed game's data folder (see engine/assets.cpp).
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scenes@/game/scenes"
   "SHELL:--preload-file ${DOLPHIN_HOST_COOKED_DIR}/art@/game/art"
-  "SHELL:--preload-file ${DOLPHIN_HOST_COOKED_DIR}/sounds@/game/sounds"
   "SHELL:--preload-file ${DOLPHIN_HOST_COOKED_DIR}/texts.bin@/game/texts.bin"
   "SHELL:--preload-file ${DOLPHIN_HOST_COOKED_DIR}/window_icon.bin@/game/window_icon.bin"
   "SHELL:--preload-file ${DOLPHIN_WEB_FONT}@${DOLPHIN_WEB_FONT}"
-  "SHELL:--exclude-file *.stamp" "SHELL:--exclude-file .cooked")
-set_property(TARGET dolphin APPEND PROPERTY LINK_DEPENDS "${_web_shell}" "${CMAKE_SOURCE_DIR}/app/web/library.js")
+  "SHELL:--exclude-file *.stamp" "SHELL:--exclude-file .cooked" "SHELL:--exclude-file *.atlas"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/app/web/packs.js")
+set_property(TARGET dolphin APPEND PROPERTY LINK_DEPENDS "${_web_shell}" "${CMAKE_SOURCE_DIR}/app/web/library.js"
+  "${CMAKE_SOURCE_DIR}/app/web/packs.js")

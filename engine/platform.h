@@ -2,6 +2,7 @@
 // Services of the device the game runs on. The front end gives its backend
 // to the engine at construction (engine/platform/sdl for a window,
 // engine/platform/null for scripted runs); an engine without one gets null.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ class Platform {
   /// The sound output; nullptr with *error set when there is none (the
   /// engine then plays silently).
   virtual std::unique_ptr<AudioDevice> openAudio(std::string* error) = 0;
+  /// True while `file` of the game's data is not there yet but on its way
+  /// (the browser fetches sounds and most art after the first frame): a
+  /// reader then asks again later instead of reporting it missing.
+  virtual bool stillArriving(const std::filesystem::path& file) const {
+    (void)file;
+    return false;
+  }
 };
 
 }  // namespace eng

@@ -74,7 +74,15 @@ void Prefs::setInt(std::string_view key, int32_t value) {
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;  // nothing new to save
   values_[std::string(key)] = value;
+  if (batches_ > 0) {
+    unsaved_ = true;
+    return;
+  }
   flush();
+}
+
+Prefs::Batch::~Batch() {
+  if (--prefs_.batches_ == 0 && prefs_.unsaved_) prefs_.flush();
 }
 
 void Prefs::cannotSave(const std::string& why) {
@@ -151,6 +159,7 @@ void Prefs::load() {
 }
 
 bool Prefs::flush() {
+  unsaved_ = false;
   if (!persistent_) {
     if (!file_.empty() && !saidUnsaved_) {
       saidUnsaved_ = true;

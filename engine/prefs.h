@@ -1,8 +1,8 @@
 #pragma once
 // The preference store: 32-bit integers under text keys, kept in one JSON
 // object file (prefs.json) in the data folder. Every set writes the file
-// atomically (a temporary file of this writer's own, synced, renamed, the
-// folder synced), so a crash, a killed process or a second copy of the game
+// (inside a Batch: the batch's sets once, when it closes) atomically (a
+// temporary file of this writer's own, synced, renamed, the folder synced), so a crash, a killed process or a second copy of the game
 // leaves either the old or a new file, never a broken or empty one.
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +41,19 @@ class Prefs {
   /// Writes the file again (also done by every set); false when it failed or
   /// when this store cannot save at all (said once in the log).
   bool flush();
+  /// While one is open, sets change the values at once and are saved
+  /// together when the last one closes: a frame that sets three keys writes
+  /// the file once. Nothing else waits for it (a flush still writes at once).
+  class Batch {
+   public:
+    explicit Batch(Prefs& prefs) : prefs_(prefs) { ++prefs_.batches_; }
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Prefs& prefs_;
+  };
   /// Whether sets reach the file (false for a memory-only store, or one that can't write).
   bool persistent() const { return persistent_; }
 
@@ -58,6 +71,8 @@ class Prefs {
   std::map<std::string, int32_t, std::less<>> values_;
   bool persistent_ = false;
   bool saidUnsaved_ = false;  // a store that can't write says so once, until a save works again
+  int batches_ = 0;           // open batches
+  bool unsaved_ = false;      // a set inside a batch since the last write
 };
 
 }  // namespace eng

@@ -144,10 +144,14 @@ void fail(std::string* error, std::string message) {
 
 }  // namespace
 
+std::string Atlas::pixelFileName(const std::string& collection, int scale) {
+  return collection + "@" + std::to_string(scale) + "x.atlas";
+}
+
 std::optional<Atlas> Atlas::open(const std::filesystem::path& cookedArtDir, const std::string& collection, int scale,
                                  std::string* error) {
   const std::filesystem::path jsonPath = cookedArtDir / (collection + ".json");
-  const std::filesystem::path pixelPath = cookedArtDir / (collection + "@" + std::to_string(scale) + "x.atlas");
+  const std::filesystem::path pixelPath = cookedArtDir / pixelFileName(collection, scale);
   if (scale != 1 && scale != 2) {
     fail(error, pixelPath.string() + ": atlases are cooked at scale 1 or 2, not " + std::to_string(scale));
     return std::nullopt;

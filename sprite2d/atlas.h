@@ -38,6 +38,8 @@ class Atlas {
   /// one line naming the file.
   static std::optional<Atlas> open(const std::filesystem::path& cookedArtDir, const std::string& collection,
                                    int scale, std::string* error);
+  /// <collection>@<scale>x.atlas: the file of a collection's pixels at a scale.
+  static std::string pixelFileName(const std::string& collection, int scale);
   /// open, then every frame's pixels into a surface of the whole atlas.
   static std::optional<Atlas> load(const std::filesystem::path& cookedArtDir, const std::string& collection,
                                    int scale, std::string* error);

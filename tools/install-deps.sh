@@ -13,8 +13,13 @@ packages=(
 # What tools/package.sh needs to build the Debian package.
 package=(dpkg-dev debhelper fakeroot)
 web=0
+sources=0
 for a in "$@"; do
   case "$a" in
+    --sources)
+      # Debian's source packages (Box2D, linked into the game by tools/perf.sh).
+      sources=1
+      packages+=(dpkg-dev) ;;
     --package)
       packages+=("${package[@]}") ;;
     --tests)
@@ -26,6 +31,7 @@ for a in "$@"; do
       # The browser build: emscripten, the chromium its tests run in, node and
       # npm for those tests, and dpkg-dev to unpack Debian's sources.
       web=1
+      sources=1
       packages+=(emscripten chromium nodejs npm dpkg-dev) ;;
   esac
 done
@@ -45,16 +51,17 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 updated=0
 
-# The web libraries are built from Debian's source packages: apt needs a
-# deb-src list for the suites and archive its deb lists already use.
-if (( web )) && ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
+# The web libraries (and a static Box2D) are built from Debian's source
+# packages: apt needs a deb-src list for the suites and archive its deb lists
+# already use.
+if (( sources )) && ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
   src=/etc/apt/sources.list.d/dolphin-deb-src.sources
   if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo[@]}" tee "$src" >/dev/null
   else
     grep "^deb " /etc/apt/sources.list | sed 's/^deb /deb-src /' | "${sudo[@]}" tee "${src%.sources}.list" >/dev/null
   fi
-  echo "Added Debian's source lists for the web build"
+  echo "Added Debian's source lists"
   "${sudo[@]}" apt-get update -qq
   updated=1
 fi

@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDOLPHIN_TESTS=OFF -DDOLPHIN_BENCH=OFF >/dev/null
+# Box2D linked in where Debian's source of it can be had (a quicker start, cmake/native_link.cmake).
+box2d=$(tools/box2d-source.sh 2>/dev/null || true)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDOLPHIN_TESTS=OFF -DDOLPHIN_BENCH=OFF -DDOLPHIN_BOX2D_SOURCE="$box2d" >/dev/null
 cmake --build build -j"$(nproc)"
 
 # The game's own --ads and --feed win over the local server; with both given

@@ -2,6 +2,9 @@
 // progress lives in IndexedDB (IDBFS mounted at /prefs), and the browser's
 // main loop runs one frame of the game per animation frame.
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,8 +15,10 @@
 #include "app/frontend.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "engine/audio/audio_system.h"
 #include "engine/engine.h"
 #include "engine/ui/graphics.h"
+#include "sprite2d/render/letterbox.h"
 
 extern "C" void dolphin_web_helpers();  // app/web/library.js: pulls in what SDL's audio calls
 
@@ -30,18 +35,13 @@ std::string prefsText() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// IDBFS lives in memory until synced: each save of prefs.json goes to
-// IndexedDB at once, so a reload right after a level's end keeps its stars.
-// The file is a few hundred bytes in memory: its text tells a save (two saves
-// can fall in one clock tick).
-void syncPrefsWhenSaved() {
-  std::string now = prefsText();
-  if (now == gPrefsSaved) return;
-  gPrefsSaved = std::move(now);
-  // One copy at a time; a save during one is copied right after it.
+// The prefs folder's files to IndexedDB. One copy at a time; a save during
+// one is copied right after it.
+void syncPrefs() {
   EM_ASM({
     if (!Module.syncPrefs) {
       Module.syncPrefs = function() {
+        Module.prefsSaves = (Module.prefsSaves || 0) + 1;
         if (Module.prefsSyncing) { Module.prefsAgain = true; return; }
         Module.prefsSyncing = true;
         FS.syncfs(false, function(err) {
@@ -55,9 +55,28 @@ void syncPrefsWhenSaved() {
   });
 }
 
+// IDBFS lives in memory until synced: each save of prefs.json goes to
+// IndexedDB at once, so a reload right after a level's end keeps its stars.
+// The file is a few hundred bytes in memory: its text tells a save (two saves
+// can fall in one clock tick).
+void syncPrefsWhenSaved() {
+  std::string now = prefsText();
+  if (now == gPrefsSaved) return;
+  gPrefsSaved = std::move(now);
+  syncPrefs();
+}
+
+// The data the first frame did not need is fetched once it is shown (app/web/packs.js).
+void afterFrame() {
+  static bool first = true;
+  if (first) EM_ASM({ Module.packsLater(); });
+  first = false;
+  syncPrefsWhenSaved();
+}
+
 void frame() {
   const bool more = gSession->tick();
-  syncPrefsWhenSaved();
+  afterFrame();
   if (more) return;
   // The page stays, showing the last frame: the session (and its canvas) is kept.
   emscripten_cancel_main_loop();
@@ -97,6 +116,10 @@ EMSCRIPTEN_KEEPALIVE int dolphin_start(const char* args, int stepped) {
     return gSession->status();
   }
   gPrefsSaved = prefsText();
+  // The start may have changed the folder already: a damaged prefs.json kept
+  // aside and replaced by the defaults must reach IndexedDB too, or every
+  // reload would find the damaged file again.
+  syncPrefs();
   app::setFixedFrameTime(stepped != 0);
   // 0: the browser's own frame rate; the game holds its time to the real clock.
   if (!stepped) emscripten_set_main_loop(frame, 0, 0);
@@ -108,7 +131,7 @@ EMSCRIPTEN_KEEPALIVE int dolphin_frames(int count) {
   int ran = 0;
   while (ran < count && gSession && gSession->status() < 0) {
     gSession->tick();
-    syncPrefsWhenSaved();
+    afterFrame();
     ++ran;
   }
   return ran;
@@ -125,8 +148,12 @@ EMSCRIPTEN_KEEPALIVE const char* dolphin_tap_point(const char* name) {
   eng::Engine* engine = gSession ? gSession->engine() : nullptr;
   eng::GameObject* o = engine ? engine->find(name) : nullptr;
   if (auto at = o ? engine->screenCentre(*o) : std::nullopt) {
-    const double scale = EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().width / 960; });
-    answer = std::to_string(at->x * scale) + " " + std::to_string((640 - at->y) * scale);
+    // The game letterboxed in the canvas's CSS box, whatever its pixels per CSS pixel.
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    const eng::Vec2 css = s2d::Letterbox::fit(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)))
+                              .toOutput({at->x, at->y});
+    answer = std::to_string(css.x) + " " + std::to_string(css.y);
   }
   return answer.c_str();
 }
@@ -142,6 +169,13 @@ EMSCRIPTEN_KEEPALIVE const char* dolphin_text(const char* name) {
   return answer.c_str();
 }
 
+/// Sounds the mixer holds now, paused ones too: what a test counts to see
+/// that nothing piles up while the browser keeps the sound stopped.
+EMSCRIPTEN_KEEPALIVE int dolphin_sounding() {
+  eng::Engine* engine = gSession ? gSession->engine() : nullptr;
+  return engine ? engine->system<eng::AudioSystem>().deviceVoices() : 0;
+}
+
 }  // extern "C"
 
 int main() {
@@ -153,10 +187,14 @@ int main() {
     try { FS.utime(UTF8ToString($0), $1 * 1000, $1 * 1000); } catch (e) { console.warn("Text: no packed font: " + e); }
     FS.mkdir("/prefs");
     FS.mount(IDBFS, {}, "/prefs");
-    FS.syncfs(true, function(err) {
-      if (err) console.warn("Prefs: the browser's storage could not be read: " + err);
-      Module.dolphinStart();
+    // The game starts with its saved progress and the art its first frame draws.
+    var prefs = new Promise(function(done) {
+      FS.syncfs(true, function(err) {
+        if (err) console.warn("Prefs: the browser's storage could not be read: " + err);
+        done();
+      });
     });
+    Promise.all([prefs, Module.packsFirst()]).then(function() { Module.dolphinStart(); });
   }, DOLPHIN_WEB_FONT, static_cast<double>(DOLPHIN_WEB_FONT_TIME));
   return 0;
 }

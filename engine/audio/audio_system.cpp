@@ -36,13 +36,15 @@ bool AudioSystem::validClipName(const std::string& name) {
 
 const AudioSystem::Clip& AudioSystem::clip(const std::string& name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  static const Clip kArriving{.arriving = true};
+  const auto file = cookedDir() / "sounds" / (name + ".wav");
+  if (validClipName(name) && engine_.platform().stillArriving(file)) return kArriving;
   // A clip that fails is remembered too, so its log line comes once.
   Clip& c = clips_[name];
   if (!validClipName(name)) {
     engine_.log().error("Audio: no clip named '" + name + "'");
     return c;
   }
-  const auto file = cookedDir() / "sounds" / (name + ".wav");
   std::string error;
   auto info = readWavInfo(file, &error);
   if (!info) {
@@ -70,7 +72,10 @@ void AudioSystem::play(AudioSource& source) {
     return;
   }
   const Clip& c = clip(source.clip);
-  if (!c.ok) return;
+  // A sound not there yet: an effect is skipped (heard late it would be
+  // wrong); music waits and starts once its clip is in.
+  if (c.arriving && !source.loop) return;
+  if (!c.ok && !c.arriving) return;
   float pitch = source.pitch;
   if (!(pitch >= kMinPitch && pitch <= kMaxPitch)) {
     float kept = std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch);
@@ -83,6 +88,10 @@ void AudioSystem::play(AudioSource& source) {
   source.looping_ = source.loop;
   source.startedAt_ = clock();
   source.playing_ = true;
+  if (c.arriving) {
+    awaitingClip_.push_back(&source);
+    return;
+  }
   if (device_->audible()) {
     source.pendingStart_ = true;
     pending_.push_back(&source);
@@ -91,6 +100,7 @@ void AudioSystem::play(AudioSource& source) {
 
 void AudioSystem::stop(AudioSource& source) {
   source.playing_ = false;
+  std::erase(awaitingClip_, &source);
   if (source.pendingStart_) {
     source.pendingStart_ = false;
     std::erase(pending_, &source);
@@ -131,6 +141,20 @@ void AudioSystem::setPaused(bool paused) {
 }
 
 void AudioSystem::lateStep(float) {
+  std::erase_if(awaitingClip_, [this](AudioSource* source) {
+    const Clip& c = clip(source->clip);
+    if (c.arriving) return false;
+    if (!c.ok) {
+      source->playing_ = false;  // it never came: as a clip that cannot play (told once by clip())
+    } else {
+      source->length_ = c.seconds * 100.0 / source->pitchCents_;
+      if (device_->audible()) {
+        source->pendingStart_ = true;
+        pending_.push_back(source);
+      }
+    }
+    return true;
+  });
   std::vector<AudioSource*> due;
   due.swap(pending_);
   for (AudioSource* source : due) {

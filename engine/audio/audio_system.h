@@ -68,6 +68,7 @@ class AudioSystem : public System {
  private:
   struct Clip {
     bool ok = false;
+    bool arriving = false;  // not there yet, on its way: nothing is remembered of it
     double seconds = 0;
   };
   const Clip& clip(const std::string& name);
@@ -77,6 +78,7 @@ class AudioSystem : public System {
   std::unique_ptr<AudioDevice> device_;  // never null: silent when there is no sound
   std::map<std::string, Clip, std::less<>> clips_;
   std::vector<AudioSource*> pending_;
+  std::vector<AudioSource*> awaitingClip_;  // looping sources whose clip is still on its way
   std::vector<AudioSource*> channelOwner_;  // which source last took each device channel
   int deviceStarts_ = 0;
   bool paused_ = false;

@@ -1,5 +1,6 @@
 #include "sprite2d/render/atlas_cache.h"
 
+#include "engine/platform.h"
 #include "sprite2d/render/backend.h"
 
 #include <sched.h>
@@ -81,9 +82,9 @@ void AtlasCache::preload(int scale) {
       for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         if (entry.path().extension() != ".json") continue;
         std::string name = entry.path().stem().string();
-        Opened o;
-        o.atlas = Atlas::open(dir, name, scale, &o.error);
-        p.atlases.emplace(std::move(name), std::move(o));
+        std::string error;
+        if (std::optional<Atlas> atlas = Atlas::open(dir, name, scale, &error))
+          p.atlases.emplace(std::move(name), std::move(*atlas));
       }
       return p;
     });
@@ -95,11 +96,14 @@ void AtlasCache::preload(int scale) {
 void AtlasCache::takePreloaded() {
   Preloaded p = preloaded_.get();
   const size_t slot = slotOf(p.scale);
-  for (auto& [name, o] : p.atlases) {
-    if (open_[slot].count(name) || failed_[slot].count(name)) continue;
-    if (o.atlas) open_[slot][name].atlas = std::move(o.atlas);
-    else preloadFailed_[slot][name] = std::move(o.error);
-  }
+  // One that failed is opened again when first asked for, which tells why
+  // (or finds that it has arrived since).
+  for (auto& [name, atlas] : p.atlases)
+    if (!open_[slot].count(name) && !failed_[slot].count(name)) open_[slot][name].atlas = std::move(atlas);
+}
+
+bool AtlasCache::stillArriving(std::string_view name, int scale) const {
+  return platform_ && platform_->stillArriving(dir_ / Atlas::pixelFileName(std::string(name), scale));
 }
 
 AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale, const Report& report) {
@@ -108,10 +112,11 @@ AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale,
   if (auto it = open.find(name); it != open.end()) return &it->second;
   auto& failed = failed_[slotOf(scale)];
   if (failed.find(name) != failed.end()) return nullptr;
-  if (auto f = preloadFailed_[slotOf(scale)].find(name); f != preloadFailed_[slotOf(scale)].end()) {
-    failed.insert(std::string(name));
-    report(std::string(name), "Art: " + f->second);
-    return nullptr;
+  // Only opened once its pixels are here; nothing is remembered meanwhile,
+  // and the other scale's art stands in if it is here.
+  if (stillArriving(name, scale)) {
+    const int other = scale == 2 ? 1 : 2;
+    return stillArriving(name, other) ? nullptr : collection(name, other, report);
   }
   std::string error;
   std::optional<Atlas> atlas = Atlas::open(dir_, std::string(name), scale, &error);
@@ -173,15 +178,21 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
       work.push_back(Job{.collection = keyOf(*name, scale), .owner = c, .atlas = &*c->atlas, .frame = f});
   }
   if (work.empty()) return;
-  for (Job& job : work) prepare(job);
 
+  // The workers start at once and take each frame as soon as its texture is
+  // made here: making a texture (its pages cleared, twice) and decoding the
+  // frames before it go on side by side.
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<size_t> done;
-  size_t next = 0;
+  size_t prepared = 0, next = 0;
   auto worker = [&] {
     std::unique_lock lock(mutex);
     while (next < work.size()) {
+      if (next == prepared) {
+        changed.wait(lock);
+        continue;
+      }
       Job& job = work[next++];
       lock.unlock();
       job.decode();
@@ -197,6 +208,12 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
     } catch (const std::system_error&) {
       break;  // fewer threads to spare
     }
+  }
+  for (size_t i = 0; i < work.size(); ++i) {
+    prepare(work[i]);
+    std::lock_guard lock(mutex);
+    prepared = i + 1;
+    changed.notify_all();
   }
   if (threads.empty()) worker();  // no thread to spare: one after the other, here
   // Each frame becomes a texture as soon as it is decoded, while others still decode.

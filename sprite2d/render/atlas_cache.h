@@ -20,6 +20,10 @@
 
 #include "sprite2d/atlas.h"
 
+namespace eng {
+class Platform;
+}
+
 namespace s2d {
 
 class Backend;
@@ -51,6 +55,10 @@ class AtlasCache {
   /// no frame of that name (*absent set: the caller says so).
   const SheetFrame* frame(std::string_view collection, std::string_view name, int scale, const Report& report,
                           bool* absent);
+  /// The device that says which art is still on its way (none: all of it is
+  /// here): such a collection is neither reported nor given up, and draws
+  /// from its other scale's art meanwhile, or nothing when that is on its way too.
+  void setPlatform(const eng::Platform* platform) { platform_ = platform; }
   /// Frames with textures, over every collection and scale.
   size_t loadedCount() const;
   /// Opens every collection's atlas at this scale on a worker (its
@@ -67,24 +75,21 @@ class AtlasCache {
     std::set<std::string, std::less<>> failedFrames;
   };
   Collection* collection(std::string_view name, int scale, const Report& report);
-  struct Opened {
-    std::optional<Atlas> atlas;
-    std::string error;
-  };
   struct Preloaded {
     int scale = 1;
-    std::map<std::string, Opened, std::less<>> atlases;
+    std::map<std::string, Atlas, std::less<>> atlases;  // those that opened
   };
   void takePreloaded();
+  bool stillArriving(std::string_view name, int scale) const;
   void prepare(Job& job);  // main thread: the frame's texture
   void finish(Job& job, const Report& report);  // main thread: the frame, or its failure
 
   const Backend& backend_;
   std::filesystem::path dir_;
+  const eng::Platform* platform_ = nullptr;
   // By scale (1x, 2x), then name: looked up for every drawn piece, without allocating.
   std::map<std::string, Collection, std::less<>> open_[2];
   std::set<std::string, std::less<>> failed_[2];
-  std::map<std::string, std::string, std::less<>> preloadFailed_[2];  // told when first asked for
   std::future<Preloaded> preloaded_;
 };
 

@@ -76,6 +76,8 @@ class Backend {
   virtual void leaveOutCovered(bool on) { (void)on; }
   /// Scaled copies made so far (where the backend keeps any).
   virtual int copiesMade() const { return 0; }
+  /// Shows the frame drawn.
+  virtual void present() { SDL_RenderPresent(sdl_); }
 
  protected:
   explicit Backend(SDL_Renderer* sdl) : sdl_(sdl) {}

@@ -132,6 +132,7 @@ const SheetFrame* Renderer::sheetFrame(const std::string& collection, const std:
 
 void Renderer::draw(eng::Engine& engine) {
   engine_ = &engine;
+  atlases_.setPlatform(&engine.platform());
   backend_->beginFrame(width_, height_);
   painter_.start(*backend_, SDL_Rect{0, 0, width_, height_});
   SDL_Rect view = box_.viewport();

@@ -46,6 +46,8 @@ class Renderer {
   void setOutputSize(int width, int height);
   /// Draws one frame; the caller presents it.
   void draw(eng::Engine& engine);
+  /// Shows the frame drawn in the renderer's window.
+  void present() { backend_->present(); }
 
   const Letterbox& letterbox() const { return box_; }
   int atlasScale() const { return scale_; }

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <vector>
 
 #include "app/types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/sdl/mixer_device.h"
 #include "engine/engine.h"
 #include <nlohmann/json.hpp>
 #include "tests/support/probe.h"
@@ -254,6 +256,76 @@ TEST_F(Audio, MusicOnAKeptObjectPlaysOnAcrossSceneLoads) {
     EXPECT_EQ(music->plays(), 1);
     EXPECT_EQ(e->system<eng::AudioSystem>().deviceVoices(), voices);
     EXPECT_EQ(e->system<eng::AudioSystem>().deviceStarts(), voices);
+  }
+}
+
+// The browser build fetches its sounds after the first frame: these clips'
+// files are on their way until the test writes them.
+struct ArrivingPlatform : eng::Platform {
+  explicit ArrivingPlatform(bool sound) : sound(sound) {}
+  bool sound;
+  std::set<fs::path> arriving;
+  bool openUrl(std::string_view) override { return false; }
+  void quit() override {}
+  bool networkReachable() const override { return true; }
+  std::unique_ptr<eng::AudioDevice> openAudio(std::string* error) override {
+    if (sound) return eng::MixerDevice::open(error);
+    return eng::makeSilentAudioDevice();
+  }
+  bool stillArriving(const fs::path& file) const override { return arriving.count(file) > 0; }
+};
+
+// Music asked for before its clip is in starts once it is; an effect then is
+// skipped, and plays when asked again after; neither is told as missing. A
+// clip that never comes is told once, as any missing one.
+TEST_F(Audio, ASoundOnItsWayStartsOnceInIfItLoopsAndIsSkippedIfNot) {
+  const fs::path music = dir() / "sounds" / "late_music.wav", pop = dir() / "sounds" / "late_pop.wav";
+  const char* scene = R"({"objects": [
+    {"name": "Music", "components": [{"type": "AudioSource", "clip": "late_music", "loop": true, "playOnAwake": true}]},
+    {"name": "Pop", "components": [{"type": "AudioSource", "clip": "late_pop"}]}]})";
+  for (bool comes : {true, false}) {
+    for (bool headless : {true, false}) {
+      SCOPED_TRACE(std::string(comes ? "comes" : "never comes") + (headless ? ", headless" : ", on a device"));
+      ArrivingPlatform platform(!headless);
+      platform.arriving = {music, pop};
+      eng::EngineConfig config;
+      config.sharedPlatform = &platform;
+      auto e = std::make_unique<eng::Engine>(config);
+      app::registerAllTypes(e->registry());
+      auto& audio = e->system<eng::AudioSystem>();
+      const int heard = audio.hasDevice() ? 1 : 0;
+      e->loadSceneFromJson("Menu", json::parse(scene), "test");
+      eng::AudioSource &m = source(*e, "Music"), &p = source(*e, "Pop");
+      frames(*e, 30);
+      p.play();
+      frames(*e, 1);
+      EXPECT_TRUE(m.isPlaying());
+      EXPECT_FALSE(p.isPlaying());
+      EXPECT_EQ(audio.deviceStarts(), 0);
+
+      platform.arriving.clear();
+      if (comes) {
+        writeTone(music, 2.0, 330, 44100);
+        writeTone(pop, 0.5, 441);
+      }
+      frames(*e, 1);
+      EXPECT_EQ(m.isPlaying(), comes);
+      EXPECT_EQ(audio.deviceStarts(), comes ? heard : 0);
+      EXPECT_EQ(audio.deviceSound(m).has_value(), comes && heard);
+      p.play();
+      frames(*e, 1);
+      EXPECT_EQ(p.isPlaying(), comes);
+      EXPECT_EQ(audio.deviceStarts(), comes ? 2 * heard : 0);
+      for (const char* clip : {"late_music", "late_pop"}) {
+        size_t lines = 0;
+        for (const std::string& l : e->log().recent())
+          if (l.find(std::string("'") + clip + "'") != std::string::npos) ++lines;
+        EXPECT_EQ(lines, comes ? 0u : 1u) << clip;
+      }
+      e.reset();
+      fs::remove(music);
+      fs::remove(pop);
+    }
   }
 }
 

@@ -72,6 +72,38 @@ TEST(Prefs, ValuesSurviveARestart) {
   EXPECT_EQ(doc, nlohmann::json::parse(R"({"High": 2147483647, "Level_1": 1, "Level_1_Stars": 3, "Low": -2147483648})"));
 }
 
+// A frame's sets are written once, when its (outermost) batch closes; reads
+// see them at once, and a flush inside still writes there and then.
+TEST(Prefs, SetsInsideABatchAreWrittenOnceWhenTheLastBatchCloses) {
+  TempDir dir;
+  eng::Log log;
+  eng::Prefs prefs(dir.path(), log);
+  const fs::path file = dir.path() / "prefs.json";
+  auto onDisk = [&] { return fs::exists(file) ? nlohmann::json::parse(readFile(file)) : nlohmann::json::object(); };
+  {
+    eng::Prefs::Batch frame(prefs);
+    prefs.setInt("ConsentSet", 0);
+    {
+      eng::Prefs::Batch inner(prefs);
+      prefs.setInt("PrivacyCheck", 1);
+    }
+    EXPECT_EQ(prefs.getInt("PrivacyCheck"), 1);
+    EXPECT_FALSE(fs::exists(file)) << "written before the outer batch closed";
+    prefs.setInt("onetimepolicy", 0);
+  }
+  EXPECT_EQ(onDisk(), (nlohmann::json{{"ConsentSet", 0}, {"PrivacyCheck", 1}, {"onetimepolicy", 0}}));
+
+  {
+    eng::Prefs::Batch frame(prefs);
+    prefs.setInt("Level_1", 2);
+    EXPECT_TRUE(prefs.flush());  // the app going away saves at once
+    EXPECT_EQ(onDisk().value("Level_1", 0), 2);
+    fs::remove(file);
+  }
+  EXPECT_FALSE(fs::exists(file)) << "nothing was set after the flush, yet the batch wrote again";
+  EXPECT_TRUE(log.recent().empty());
+}
+
 TEST(Prefs, ReadsASavedGameWrittenByHand) {
   TempDir dir;
   dir.write("prefs.json", R"({"Level_1": 2, "Level_1_Stars": 3})");

@@ -43,6 +43,7 @@ TEST(BlendFill, GivesSdlsBytesForEveryFormatAndColour) {
   const Case cases[] = {
       {SDL_PIXELFORMAT_ARGB8888, {5, 26, 51, 140}, {0, 0, 97, 61}},      // a panel's shade, the whole surface
       {SDL_PIXELFORMAT_RGB888, {5, 26, 51, 140}, {-10, 7, 60, 80}},      // a window under X, depth 24
+      {SDL_PIXELFORMAT_BGR888, {5, 26, 51, 140}, {-10, 7, 60, 80}},      // the browser's canvas
       {SDL_PIXELFORMAT_ARGB8888, {255, 138, 0, 254}, {3, 3, 33, 1}},     // nearly opaque, one row
       {SDL_PIXELFORMAT_ABGR8888, {200, 10, 90, 1}, {50, 40, 90, 90}},    // nearly clear
       {SDL_PIXELFORMAT_ARGB8888, {255, 255, 255, 128}, {11, 0, 3, 61}},  // narrower than four pixels

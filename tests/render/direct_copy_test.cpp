@@ -1,6 +1,6 @@
 // Pieces drawn straight into the software renderer's surface against SDL's
 // own drawing of them: straight copies byte for byte, in the formats a
-// window or the off-screen frame has; turned ones at most a few pixels
+// window, the browser's canvas or the off-screen frame has; turned ones at most a few pixels
 // apart, along the piece's edges, where SDL's rotation rounds otherwise.
 #include <gtest/gtest.h>
 
@@ -58,12 +58,15 @@ const s2d::DirectCopy::Look kLooks[] = {
     {255, 230, 200, 255, true},   // tinted
     {90, 200, 30, 41, true},      // both
     {255, 255, 255, 255, false},  // an opaque frame
+    {140, 168, 255, 255, false},  // an opaque frame, tinted
+    {200, 230, 150, 77, false},   // the same with an alpha mod, which only a surface with alpha keeps
 };
 
 TEST(DirectCopy, StraightCopiesAreSdlsBytesInEveryFormatLookAndClip) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   const SDL_Rect clips[] = {{0, 0, 160, 120}, {30, 20, 50, 40}};
-  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888})
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ABGR8888,
+                        SDL_PIXELFORMAT_BGR888})
     for (const auto& look : kLooks)
       for (const SDL_Rect& clip : clips) {
         SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " look " << int(look.r) << ","
@@ -97,11 +100,12 @@ TEST(DirectCopy, TurnedPiecesTakeSdlsPixelsButAlongTheirEdges) {
       {90, 1, 0, {0.5f, 0.5f}},    {135, 1.3f, 0, {0.5f, 0.5f}}, {-20, 0.6f, SDL_FLIP_VERTICAL, {0.5f, 0.2f}},
       {200, 2.1f, 0, {0.5f, 0.5f}}, {0, 1, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL, {0.5f, 0.5f}},
   };
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888})
   for (const auto& c : cases)
     for (const auto& look : {kLooks[0], kLooks[3]}) {
-      SCOPED_TRACE(testing::Message() << "angle " << c.angle << " scale " << c.scale << " flip " << c.flip
-                                      << " tinted " << (look.a != 255));
-      Frame bySdl(SDL_PIXELFORMAT_ARGB8888, 5), direct(SDL_PIXELFORMAT_ARGB8888, 5);
+      SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " angle " << c.angle << " scale "
+                                      << c.scale << " flip " << c.flip << " tinted " << (look.a != 255));
+      Frame bySdl(format, 5), direct(format, 5);
       SDL_Texture* a = piece(bySdl.sdl, 40, 30);
       SDL_Texture* b = piece(direct.sdl, 40, 30);
       lookOn(a, look);
@@ -114,10 +118,13 @@ TEST(DirectCopy, TurnedPiecesTakeSdlsPixelsButAlongTheirEdges) {
       const SDL_Rect all{0, 0, 160, 120};
       ASSERT_TRUE(copier.turned(direct.s, all, s2d::DirectCopy::of(b), from, to, centre, c.angle, c.flip, look));
       int drawn = 0, off = 0;
-      Frame ground(SDL_PIXELFORMAT_ARGB8888, 5);
+      Frame ground(format, 5);
+      // Without alpha the fourth byte shows nothing, and SDL sets it over the
+      // whole of the turned box.
+      const Uint32 seen = format == SDL_PIXELFORMAT_BGR888 ? 0x00ffffffu : 0xffffffffu;
       for (int i = 0; i < 160 * 120; ++i) {
-        drawn += bySdl.pixels()[i] != ground.pixels()[i];
-        off += bySdl.pixels()[i] != direct.pixels()[i];
+        drawn += ((bySdl.pixels()[i] ^ ground.pixels()[i]) & seen) != 0;
+        off += ((bySdl.pixels()[i] ^ direct.pixels()[i]) & seen) != 0;
       }
       // A rounding apart along the edges only: a half-pixel slip of the
       // whole piece would change most of its pixels.
@@ -138,8 +145,6 @@ TEST(DirectCopy, LeavesToSdlWhatItCannotDraw) {
   EXPECT_FALSE(copier.copy(rgb565.s, clip, s2d::DirectCopy::of(streaming), all, 0, 0, {})) << "a 16-bit surface";
   EXPECT_EQ(s2d::DirectCopy::of(fixed).pixels, nullptr) << "a static texture's pixels are SDL's own";
   EXPECT_FALSE(copier.copy(argb.s, clip, s2d::DirectCopy::of(fixed), all, 0, 0, {}));
-  EXPECT_FALSE(copier.copy(argb.s, clip, s2d::DirectCopy::of(streaming), all, 0, 0, {200, 255, 255, 255, false}))
-      << "an opaque copy with a tint";
   SDL_DestroyTexture(streaming);
   SDL_DestroyTexture(fixed);
 }

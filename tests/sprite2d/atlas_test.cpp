@@ -7,9 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/audio/audio_device.h"
+#include "engine/platform.h"
 #include "sprite2d/atlas.h"
 #include "sprite2d/frame_catalog.h"
 #include "sprite2d/render/backend.h"
@@ -387,6 +390,75 @@ TEST_F(AtlasTest, ThePreloadedCacheAnswersAsOneOpeningOnDemand) {
     }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("broken.json"), std::string::npos) << told[0];
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+
+// A device that fetches art after the first frame (the browser build): the
+// listed files are on their way until the test says otherwise.
+struct ArrivingPlatform : eng::Platform {
+  std::set<fs::path> arriving;
+  bool openUrl(std::string_view) override { return false; }
+  void quit() override {}
+  bool networkReachable() const override { return true; }
+  std::unique_ptr<eng::AudioDevice> openAudio(std::string* error) override {
+    *error = "none here";
+    return nullptr;
+  }
+  bool stillArriving(const fs::path& file) const override { return arriving.count(file) > 0; }
+};
+
+// Art on its way is told of nowhere, read ahead or not: the other scale's
+// stands in while it is here, nothing draws while both are on their way, and
+// the art itself once it is in. Art that never comes is told once, as any
+// missing file.
+TEST_F(AtlasTest, ArtStillOnItsWayIsWaitedForNotGivenUp) {
+  cookOrFail();
+  const fs::path at1 = out_ / "mini@1x.atlas", at2 = out_ / "mini@2x.atlas";
+  const fs::path aside1 = root_ / "aside1.atlas", aside2 = root_ / "aside2.atlas";
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(sdl) << SDL_GetError();
+  const std::string mini = "mini", dot = "dot";
+  for (bool comes : {true, false}) {
+    for (bool preload : {false, true}) {
+      SCOPED_TRACE(std::string(comes ? "comes" : "never comes") + (preload ? ", preloaded" : ", on demand"));
+      fs::rename(at1, aside1);
+      fs::rename(at2, aside2);
+      ArrivingPlatform platform;
+      platform.arriving = {at1, at2};
+      std::vector<std::string> told;
+      auto report = [&](const std::string& collection, const std::string& line) { told.push_back(collection + ": " + line); };
+      auto backend = s2d::Backend::open(sdl);
+      s2d::AtlasCache cache(*backend, out_);
+      cache.setPlatform(&platform);
+      if (preload) cache.preload(2);
+      bool absent = false;
+      auto barWidth = [&] {
+        cache.require({{&mini, &dot}}, 2, report);
+        const s2d::SheetFrame* bar = cache.frame("mini", "bar", 2, report, &absent);
+        return bar ? bar->rect.w : 0;
+      };
+      EXPECT_EQ(barWidth(), 0);
+      EXPECT_EQ(barWidth(), 0);
+      platform.arriving.erase(at1);
+      fs::rename(aside1, at1);
+      EXPECT_EQ(barWidth(), 40);  // the 1x art, drawn at the 2x size
+      EXPECT_EQ(told, std::vector<std::string>{});
+      platform.arriving.clear();
+      if (comes) fs::rename(aside2, at2);
+      EXPECT_EQ(barWidth(), comes ? 80 : 0);
+      EXPECT_EQ(barWidth(), comes ? 80 : 0);
+      EXPECT_FALSE(absent);
+      if (comes) {
+        EXPECT_EQ(told, std::vector<std::string>{});
+      } else {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("mini@2x.atlas"), std::string::npos) << told[0];
+        fs::rename(aside2, at2);
+      }
+    }
   }
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(target);

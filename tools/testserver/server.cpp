@@ -1,8 +1,35 @@
 #include "tools/testserver/server.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace testserver {
+
+namespace {
+
+// "gzip" among the codings a request accepts, not refused with q=0.
+bool acceptsGzip(const std::string& accepted) {
+  size_t at = 0;
+  while (at < accepted.size()) {
+    size_t end = accepted.find(',', at);
+    if (end == std::string::npos) end = accepted.size();
+    std::string item = accepted.substr(at, end - at);
+    at = end + 1;
+    item.erase(std::remove(item.begin(), item.end(), ' '), item.end());
+    const size_t semi = item.find(';');
+    const std::string coding = item.substr(0, semi);
+    if (coding != "gzip" && coding != "*") continue;
+    const std::string params = semi == std::string::npos ? "" : item.substr(semi + 1);
+    if (params.starts_with("q=") && std::strtod(params.c_str() + 2, nullptr) <= 0) return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void RequestCounter::hit(const std::string& path, const std::string& unit, const std::string& query) {
   std::lock_guard lock(mutex_);
@@ -83,7 +110,41 @@ bool TestServer::serveFiles(const std::string& dir) {
   // Browsers compile WebAssembly as it streams in only when it says what it is.
   http_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
   http_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+  // The page's big files go gzipped, as any real static host sends them (the
+  // library itself compresses only text, HTML and JavaScript).
+  http_.set_file_request_handler([this](const httplib::Request& req, httplib::Response& res) {
+    const std::string type = res.get_header_value("Content-Type");
+    if (type != "application/wasm" && type != "application/octet-stream") return;
+    if (req.has_header("Range") || !acceptsGzip(req.get_header_value("Accept-Encoding"))) return;
+    std::string packed;
+    if (!gzipped(req.path, res.body, &packed)) return;  // sent as it is
+    res.body = std::move(packed);
+    res.set_header("Content-Encoding", "gzip");
+    res.set_header("Vary", "Accept-Encoding");
+  });
   return http_.set_mount_point("/", dir);
+}
+
+bool TestServer::gzipped(const std::string& path, const std::string& body, std::string* packed) {
+  // Each file is compressed once; a page rebuilt meanwhile is compressed again.
+  const size_t hash = std::hash<std::string>{}(body);
+  std::lock_guard lock(gzipMutex_);
+  if (auto it = gzipCache_.find(path); it != gzipCache_.end() && it->second.first == hash) {
+    *packed = it->second.second;
+    return true;
+  }
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  packed->resize(deflateBound(&z, body.size()));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  z.avail_in = static_cast<uInt>(body.size());
+  z.next_out = reinterpret_cast<Bytef*>(packed->data());
+  z.avail_out = static_cast<uInt>(packed->size());
+  const bool ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
+  packed->resize(z.total_out);
+  deflateEnd(&z);
+  if (ok) gzipCache_[path] = {hash, *packed};
+  return ok;
 }
 
 }  // namespace testserver

@@ -65,8 +65,11 @@ class TestServer {
 
  private:
   bool hold(double seconds) const;
+  bool gzipped(const std::string& path, const std::string& body, std::string* packed);
 
   httplib::Server http_;
+  std::mutex gzipMutex_;
+  std::map<std::string, std::pair<size_t, std::string>> gzipCache_;  // by path: the body's hash, its gzip
   RequestCounter counter_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/sdl/mixer_device.h"
+#include "engine/audio/web/autoplay_device.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -34,6 +35,15 @@ bool WebPlatform::networkReachable() const {
   return EM_ASM_INT({ return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; }) != 0;
 }
 
-std::unique_ptr<AudioDevice> WebPlatform::openAudio(std::string* error) { return MixerDevice::open(error); }
+bool WebPlatform::stillArriving(const std::filesystem::path& file) const {
+  return EM_ASM_INT({ return Module.stillArriving && Module.stillArriving(UTF8ToString($0)) ? 1 : 0; },
+                    file.c_str()) != 0;
+}
+
+std::unique_ptr<AudioDevice> WebPlatform::openAudio(std::string* error) {
+  std::unique_ptr<AudioDevice> mixer = MixerDevice::open(error);
+  if (!mixer) return nullptr;
+  return std::make_unique<AutoplayDevice>(std::move(mixer));
+}
 
 }  // namespace eng

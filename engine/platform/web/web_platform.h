@@ -19,6 +19,8 @@ class WebPlatform final : public Platform {
   /// navigator.onLine: false only when the device knows it has no connection.
   bool networkReachable() const override;
   std::unique_ptr<AudioDevice> openAudio(std::string* error) override;
+  /// A file of a pack the page has not fetched yet (app/web/packs.js).
+  bool stillArriving(const std::filesystem::path& file) const override;
 
  private:
   Log& log_;

@@ -12,10 +12,21 @@ namespace s2d {
 
 namespace {
 
-// SDL's blend of a straight-alpha pixel with no mods: each channel's two
-// parts rounded down apart, the source's alpha channel counted as 255; two
-// channels at a time, 16 bits apart.
-inline Uint32 plain(Uint32 s, Uint32 d) {
+// The surfaces this draws into keep a pixel's bytes in one of two orders:
+// red in the third byte (a desktop window, the off-screen frame) or in the
+// first (the browser's canvas). Textures are ARGB8888: for the second, a
+// source pixel's red and blue change places before anything else.
+inline Uint32 swapRedBlue(Uint32 s) { return (s & 0xff00ff00u) | (s >> 16 & 0xffu) | (s & 0xffu) << 16; }
+template <bool Swap>
+inline Uint32 source(Uint32 s) {
+  return Swap ? swapRedBlue(s) : s;
+}
+
+// SDL's blend of a straight-alpha pixel with no mods, in one of two forms
+// (which one depends on how SDL was built: DirectCopy::formFor asks it).
+// kSum, SDL's MMX blend: each channel's two parts rounded down apart, the
+// source's alpha channel counted as 255; two channels at a time, 16 bits apart.
+inline Uint32 plainSum(Uint32 s, Uint32 d) {
   const Uint32 a = s >> 24;
   if (a == 255) return s;
   if (a == 0) return d;
@@ -25,10 +36,23 @@ inline Uint32 plain(Uint32 s, Uint32 d) {
       (((((s >> 8) & 0xffu) | 0xff0000u) * a >> 8) & 0xff00ffu) + (((((d >> 8) & 0xff00ffu) * na) >> 8) & 0xff00ffu);
   return rb | (ag << 8);
 }
+// kStep, SDL's blend without MMX (the browser, ARM): each channel moves from
+// the destination towards the source by (s - d) * a >> 8; alpha becomes
+// a + da * (255 - a) >> 8.
+inline Uint32 plainStep(Uint32 s, Uint32 d) {
+  const Uint32 a = s >> 24;
+  if (a == 255) return s;
+  if (a == 0) return d;
+  const Uint32 rb = ((d & 0xff00ffu) + (((s & 0xff00ffu) - (d & 0xff00ffu)) * a >> 8)) & 0xff00ffu;
+  const Uint32 g = ((d & 0xff00u) + (((s & 0xff00u) - (d & 0xff00u)) * a >> 8)) & 0xff00u;
+  return rb | g | (a + ((d >> 24) * (255 - a) >> 8)) << 24;
+}
+enum PlainForm { kSum, kStep, kPlainForms };
 
 // SDL's blend with colour or alpha mods: the source modulated, then
 // premultiplied, then over the destination, each step divided by 255. A
-// destination without alpha gets 0 in its unused byte, as from SDL.
+// destination without alpha gets 0 in its unused byte, as from SDL. The mods
+// are in the destination's byte order (r for the third byte).
 struct Tint {
   Uint32 r, g, b, a;
   bool dstAlpha;
@@ -42,7 +66,18 @@ struct Tint {
     const Uint32 da = dstAlpha ? sa + na * (d >> 24) / 255 : 0;
     return da << 24 | dr << 16 | dg << 8 | db;
   }
+  // SDL's copy with colour mods and no blending: each channel modulated; the
+  // source's alpha by the alpha mod, or 0 without a destination alpha.
+  inline Uint32 opaque(Uint32 s) const {
+    const Uint32 sa = dstAlpha ? (s >> 24) * a / 255 : 0;
+    return sa << 24 | ((s >> 16) & 255) * r / 255 << 16 | ((s >> 8) & 255) * g / 255 << 8 | (s & 255) * b / 255;
+  }
 };
+
+// SDL's copy with no blending and no mods: a destination with alpha takes
+// the source's; one without gets 0 in its unused byte (kZeroUnused) or
+// keeps it (kKeepUnused), by SDL's blitter for that pair of formats.
+enum OpaqueForm { kZeroUnused, kKeepUnused, kOpaqueForms };
 
 #if defined(__SSE2__)
 // x / 255 for x up to 255 * 255, in 16-bit lanes.
@@ -53,17 +88,26 @@ inline __m128i div255(__m128i x) {
 inline __m128i alphas(__m128i px16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
+template <bool Swap>
+inline __m128i loadSource(const Uint32* s) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (!Swap) return v;
+  const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00ff00ff));
+  return _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(0x00ff00ff), v),
+                      _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+}
 #endif
 
 // One row of n pixels blended over d: the same bytes as the pixel functions
 // above, four pixels at a time where SSE2 is there.
+template <bool Swap, PlainForm Form>
 void blendPlain(Uint32* d, const Uint32* s, int n) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-  const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   for (; i + 4 <= n; i += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i sv = loadSource<Swap>(s + i);
     const __m128i a = _mm_and_si128(sv, opaque);
     const __m128i full = _mm_cmpeq_epi32(a, opaque), none = _mm_cmpeq_epi32(a, zero);
     const int fullMask = _mm_movemask_epi8(full), noneMask = _mm_movemask_epi8(none);
@@ -78,9 +122,17 @@ void blendPlain(Uint32* d, const Uint32* s, int n) {
       const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
       const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
       const __m128i a16 = alphas(s16);
-      const __m128i top = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alphaLane), a16), 8);
       const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16)), 8);
-      out[half] = _mm_add_epi16(top, under);
+      if constexpr (Form == kSum) {
+        const __m128i top = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(s16, _mm_and_si128(alphaLane, ff)), a16), 8);
+        out[half] = _mm_add_epi16(top, under);
+      } else {
+        // (s - d) * a overflows 16 bits, but only its bits 8 to 15 reach the
+        // byte, whose true value lies between d and s.
+        const __m128i step = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, d16), a16), 8);
+        const __m128i colour = _mm_and_si128(_mm_add_epi16(d16, step), ff);
+        out[half] = _mm_or_si128(_mm_andnot_si128(alphaLane, colour), _mm_and_si128(alphaLane, _mm_add_epi16(a16, under)));
+      }
     }
     __m128i r = _mm_packus_epi16(out[0], out[1]);
     r = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, r));
@@ -88,9 +140,10 @@ void blendPlain(Uint32* d, const Uint32* s, int n) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
   }
 #endif
-  for (; i < n; ++i) d[i] = plain(s[i], d[i]);
+  for (; i < n; ++i) d[i] = Form == kSum ? plainSum(source<Swap>(s[i]), d[i]) : plainStep(source<Swap>(s[i]), d[i]);
 }
 
+template <bool Swap>
 void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
   int i = 0;
 #if defined(__SSE2__)
@@ -102,7 +155,7 @@ void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
   const __m128i keepDstAlpha = t.dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
   const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u));
   for (; i + 4 <= n; i += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i sv = loadSource<Swap>(s + i);
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xffff) {
       // All clear: the destination stays (less its unused byte, as from SDL).
@@ -122,7 +175,36 @@ void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(out[0], out[1]), keepDstAlpha));
   }
 #endif
-  for (; i < n; ++i) d[i] = t(s[i], d[i]);
+  for (; i < n; ++i) d[i] = t(source<Swap>(s[i]), d[i]);
+}
+
+template <bool Swap>
+void copyTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const short a = static_cast<short>(t.dstAlpha ? t.a : 0);
+  const __m128i mods = _mm_set_epi16(a, static_cast<short>(t.r), static_cast<short>(t.g), static_cast<short>(t.b), a,
+                                     static_cast<short>(t.r), static_cast<short>(t.g), static_cast<short>(t.b));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = loadSource<Swap>(s + i);
+    const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), mods));
+    const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), mods));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = t.opaque(source<Swap>(s[i]));
+}
+
+template <bool Swap>
+void copyOpaque(Uint32* d, const Uint32* s, int n, bool dstAlpha, OpaqueForm form) {
+  if (!Swap && dstAlpha) {
+    std::copy(s, s + n, d);
+    return;
+  }
+  const Uint32 keep = dstAlpha ? 0u : form == kKeepUnused ? 0xff000000u : 0u;
+  const Uint32 take = dstAlpha ? 0xffffffffu : 0x00ffffffu;
+  for (int i = 0; i < n; ++i) d[i] = (source<Swap>(s[i]) & take) | (d[i] & keep);
 }
 
 inline Uint32* row(SDL_Surface* s, int y) {
@@ -132,26 +214,49 @@ inline const Uint32* row(const DirectCopy::Source& s, int y) {
   return reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch);
 }
 
-bool dstHasAlpha(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888; }
+bool dstHasAlpha(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888; }
+bool redFirst(Uint32 format) { return format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_BGR888; }
 
-// The surfaces this draws into: 32-bit, red in the third byte.
+// The surfaces this draws into: 32-bit, in either byte order.
 bool drawable(const SDL_Surface* s) {
-  return s && (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888) &&
-         !SDL_MUSTLOCK(s);
+  if (!s || SDL_MUSTLOCK(s)) return false;
+  const Uint32 f = s->format->format;
+  return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ABGR8888 ||
+         f == SDL_PIXELFORMAT_BGR888;
 }
 
-// The blend of a case, over a row.
+// The blend of a case in one of its forms, over a row.
 struct Spans {
   DirectCopy::Case c;
-  Tint tint;
+  int form;
+  bool swap;
+  Tint tint;  // its mods in the destination's byte order
+  Spans(DirectCopy::Case c, int form, Uint32 format, const DirectCopy::Look& l)
+      : c(c), form(form), swap(redFirst(format)),
+        tint{swap ? l.b : l.r, l.g, swap ? l.r : l.b, l.a, dstHasAlpha(format)} {}
   void operator()(Uint32* d, const Uint32* s, int n) const {
-    if (c == DirectCopy::kPlain) blendPlain(d, s, n);
-    else if (c == DirectCopy::kTinted) blendTinted(d, s, n, tint);
-    else if (tint.dstAlpha) std::copy(s, s + n, d);
-    else  // as SDL's copy into a surface without alpha: its unused byte 0
-      for (int i = 0; i < n; ++i) d[i] = s[i] & 0x00ffffffu;
+    if (swap) run<true>(d, s, n);
+    else run<false>(d, s, n);
+  }
+  template <bool Swap>
+  void run(Uint32* d, const Uint32* s, int n) const {
+    switch (c) {
+      case DirectCopy::kPlain:
+        if (form == kSum) blendPlain<Swap, kSum>(d, s, n);
+        else blendPlain<Swap, kStep>(d, s, n);
+        break;
+      case DirectCopy::kTinted: blendTinted<Swap>(d, s, n, tint); break;
+      case DirectCopy::kOpaque: copyOpaque<Swap>(d, s, n, tint.dstAlpha, static_cast<OpaqueForm>(form)); break;
+      case DirectCopy::kOpaqueTinted: copyTinted<Swap>(d, s, n, tint); break;
+      default: break;
+    }
   }
 };
+
+// How many forms a case comes in.
+int formsOf(DirectCopy::Case c) {
+  return c == DirectCopy::kPlain ? kPlainForms : c == DirectCopy::kOpaque ? kOpaqueForms : 1;
+}
 
 Sint64 floorDiv(Sint64 a, Sint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 Sint64 ceilDiv(Sint64 a, Sint64 b) { return -floorDiv(-a, b); }
@@ -199,18 +304,20 @@ DirectCopy::Source DirectCopy::of(SDL_Texture* texture) {
 }
 
 DirectCopy::Case DirectCopy::caseOf(const Look& l) {
-  if (!l.blend) return l.r == 255 && l.g == 255 && l.b == 255 && l.a == 255 ? kOpaque : kCases;
-  return l.r == 255 && l.g == 255 && l.b == 255 && l.a == 255 ? kPlain : kTinted;
+  const bool white = l.r == 255 && l.g == 255 && l.b == 255 && l.a == 255;
+  if (!l.blend) return white ? kOpaque : kOpaqueTinted;
+  return white ? kPlain : kTinted;
 }
 
-bool DirectCopy::matches(Uint32 format, Case c) {
+int DirectCopy::formFor(Uint32 format, Case c) {
   if (format != format_) {
     format_ = format;
     std::fill(std::begin(known_), std::end(known_), -1);
   }
-  if (known_[c] >= 0) return known_[c] == 1;
+  if (known_[c] >= 0) return known_[c] - 1;
   known_[c] = 0;
-  // SDL draws a probe of every alpha over mixed pixels; this must give the same bytes.
+  // SDL draws a probe of every alpha over mixed pixels; one of the case's
+  // forms must give the same bytes.
   constexpr int kW = 256, kH = 8;
   SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
   SDL_Surface* byUs = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
@@ -219,41 +326,47 @@ bool DirectCopy::matches(Uint32 format, Case c) {
   Source src = of(t);
   const Look looks[kCases][2] = {{{}, {}},
                                  {{200, 230, 150, 180, true}, {255, 255, 255, 77, true}},
-                                 {{255, 255, 255, 255, false}, {255, 255, 255, 255, false}}};
-  bool same = src.pixels && byUs;
-  for (const Look& look : looks[c]) {
-    if (!same) break;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const_cast<Uint32*>(row(src, y))[x] = probePixel(y * kW + x);
-        row(bySdl, y)[x] = row(byUs, y)[x] = probePixel(y * kW + x + 7919) | (dstHasAlpha(format) ? 0 : 0xff000000u);
-      }
-    SDL_SetTextureBlendMode(t, look.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(t, look.r, look.g, look.b);
-    SDL_SetTextureAlphaMod(t, look.a);
-    const SDL_Rect all{0, 0, kW, kH};
-    same = SDL_RenderCopy(sdl, t, nullptr, nullptr) == 0 && SDL_RenderFlush(sdl) == 0;
-    known_[c] = 1;  // so that copy() below draws
-    same = same && copy(byUs, all, src, all, 0, 0, look);
-    for (int y = 0; y < kH && same; ++y) same = std::equal(row(bySdl, y), row(bySdl, y) + kW, row(byUs, y));
+                                 {{255, 255, 255, 255, false}, {255, 255, 255, 255, false}},
+                                 {{140, 168, 255, 255, false}, {200, 230, 150, 77, false}}};
+  int found = -1;
+  for (int form = 0; form < formsOf(c) && found < 0 && src.pixels && byUs; ++form) {
+    bool same = true;
+    for (const Look& look : looks[c]) {
+      if (!same) break;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const_cast<Uint32*>(row(src, y))[x] = probePixel(y * kW + x);
+          row(bySdl, y)[x] = row(byUs, y)[x] = probePixel(y * kW + x + 7919) | (dstHasAlpha(format) ? 0 : 0xff000000u);
+        }
+      SDL_SetTextureBlendMode(t, look.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(t, look.r, look.g, look.b);
+      SDL_SetTextureAlphaMod(t, look.a);
+      const SDL_Rect all{0, 0, kW, kH};
+      same = SDL_RenderCopy(sdl, t, nullptr, nullptr) == 0 && SDL_RenderFlush(sdl) == 0;
+      known_[c] = static_cast<signed char>(form + 1);  // so that copy() below draws in this form
+      same = same && copy(byUs, all, src, all, 0, 0, look);
+      for (int y = 0; y < kH && same; ++y) same = std::equal(row(bySdl, y), row(bySdl, y) + kW, row(byUs, y));
+    }
+    if (same) found = form;
   }
-  known_[c] = same ? 1 : 0;
+  known_[c] = static_cast<signed char>(found + 1);
   if (t) SDL_DestroyTexture(t);
   if (sdl) SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(bySdl);
   SDL_FreeSurface(byUs);
-  return same;
+  return found;
 }
 
 bool DirectCopy::copy(SDL_Surface* dst, const SDL_Rect& clip, const Source& src, const SDL_Rect& from, int x, int y,
                       const Look& look) {
   const Case c = caseOf(look);
-  if (c == kCases || !src.pixels || !drawable(dst) || !matches(dst->format->format, c)) return false;
+  const int form = src.pixels && drawable(dst) ? formFor(dst->format->format, c) : -1;
+  if (form < 0) return false;
   SDL_Rect area{0, 0, dst->w, dst->h}, out{x, y, from.w, from.h}, shown;
   if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&out, &area, &shown)) return true;
   const int sx = from.x + shown.x - x, sy = from.y + shown.y - y;
   if (sx < 0 || sy < 0 || sx + shown.w > src.w || sy + shown.h > src.h) return false;
-  const Spans blend{c, Tint{look.r, look.g, look.b, look.a, dstHasAlpha(dst->format->format)}};
+  const Spans blend(c, form, dst->format->format, look);
   for (int j = 0; j < shown.h; ++j) blend(row(dst, shown.y + j) + shown.x, row(src, sy + j) + sx, shown.w);
   return true;
 }
@@ -261,7 +374,8 @@ bool DirectCopy::copy(SDL_Surface* dst, const SDL_Rect& clip, const Source& src,
 bool DirectCopy::turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& src, const SDL_Rect& from,
                         const SDL_FRect& to, SDL_FPoint centre, double angle, int flip, const Look& look) {
   const Case c = caseOf(look);
-  if (c == kCases || !src.pixels || !drawable(dst) || !matches(dst->format->format, c)) return false;
+  const int form = src.pixels && drawable(dst) ? formFor(dst->format->format, c) : -1;
+  if (form < 0) return false;
   if (from.x < 0 || from.y < 0 || from.x + from.w > src.w || from.y + from.h > src.h || to.w <= 0 || to.h <= 0)
     return false;
   const double rad = angle * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
@@ -297,7 +411,7 @@ bool DirectCopy::turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& sr
   const double u0 = vx * cs + vy * sn + centre.x - 0.5, v0 = -vx * sn + vy * cs + centre.y - 0.5;
   const Sint64 du = std::llround(cs * kOne), dv = std::llround(-sn * kOne);  // one pixel right
   const Sint64 W = static_cast<Sint64>(w) << 16, H = static_cast<Sint64>(h) << 16;
-  const Spans blend{c, Tint{look.r, look.g, look.b, look.a, dstHasAlpha(dst->format->format)}};
+  const Spans blend(c, form, dst->format->format, look);
   for (int j = 0; j < shown.h; ++j) {
     const Sint64 u = std::llround((u0 + sn * j) * kOne), v = std::llround((v0 + cs * j) * kOne);
     // The pixels of this row that land inside the piece: one run, the row being straight.

@@ -1,13 +1,15 @@
 #pragma once
 // Pieces of ARGB8888 textures drawn straight into the software renderer's
-// surface, in a loop for each case (plain, tinted, opaque; straight or
-// turned), instead of SDL's generic per-pixel loop that switches on its
+// surface (32-bit, red in the third byte or, as the browser's canvas has it,
+// the first), in a loop for each case (plain, tinted, opaque, opaque and
+// tinted; straight or turned), instead of SDL's generic per-pixel loop that switches on its
 // flags for every pixel and, for a turn, first rotates the piece into a new
 // surface of its own.
 //
 // Straight, the bytes are SDL's own: each case's arithmetic is checked
-// against SDL's drawing of a probe once per surface format, and a case that
-// does not match is left to SDL. Turned, each output pixel takes the source
+// against SDL's drawing of a probe once per surface format (SDL's own
+// arithmetic differs by format and by how SDL was built, so a case may come
+// in more than one form), and a case that no form matches is left to SDL. Turned, each output pixel takes the source
 // pixel under its centre (nearest, as the software renderer turns), blended
 // as straight; SDL's rotation picks its pixels by another rounding, so along
 // a turned piece's edges and seams a pixel may come from its neighbour
@@ -48,19 +50,20 @@ class DirectCopy {
   bool turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& src, const SDL_Rect& from, const SDL_FRect& to,
               SDL_FPoint centre, double angle, int flip, const Look& look);
 
-  enum Case { kPlain, kTinted, kOpaque, kCases };
+  enum Case { kPlain, kTinted, kOpaque, kOpaqueTinted, kCases };
   static Case caseOf(const Look& look);
 
  private:
-  /// Whether this case's bytes are SDL's on surfaces of this format.
-  bool matches(Uint32 format, Case c);
+  /// The form of this case whose bytes are SDL's on surfaces of this
+  /// format; -1 when none is.
+  int formFor(Uint32 format, Case c);
   // Kept for their room, so that a frame allocates nothing: a turned piece's
   // texture column and row for each of its stretched pixels, and one output row.
   std::vector<int> cols_;
   std::vector<const Uint32*> rows_;
   std::vector<Uint32> line_;
   Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
-  signed char known_[kCases] = {-1, -1, -1};  // -1: not checked yet for format_
+  signed char known_[kCases] = {-1, -1, -1, -1};  // form + 1, 0: none; -1: not checked yet for format_
 };
 
 }  // namespace s2d

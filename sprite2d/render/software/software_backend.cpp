@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "sprite2d/render/quad.h"
+#ifdef __EMSCRIPTEN__
+#include "sprite2d/render/software/web/canvas.h"
+#endif
 
 namespace s2d {
 
@@ -47,6 +50,16 @@ SDL_Surface* SoftwareBackend::directSurface(int width, int height) const {
   SDL_RenderGetViewport(sdl_, &viewport);
   if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return nullptr;
   return s;
+}
+
+void SoftwareBackend::present() {
+#ifdef __EMSCRIPTEN__
+  if (SDL_Window* window = surface_ ? nullptr : SDL_RenderGetWindow(sdl_)) {
+    SDL_RenderFlush(sdl_);  // what is queued is drawn first
+    if (putIntoCanvas(SDL_GetWindowSurface(window))) return;
+  }
+#endif
+  Backend::present();
 }
 
 // What is drawn straight into the surface takes its look from the quad:

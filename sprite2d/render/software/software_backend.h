@@ -41,6 +41,7 @@ class SoftwareBackend final : public Backend {
   void beginFrame(int width, int height) override;
   bool recordsFrame() const override { return leaveOut_; }
   void endFrame() override { copies_.endFrame(); }
+  void present() override;
 
   bool snaps() const override { return true; }
   void prepare(const Quad& q) const override;
