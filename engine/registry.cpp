@@ -125,23 +125,9 @@ GameObject* ObjectRef::get(Engine& engine) const {
   return name.empty() ? nullptr : engine.findAny(name);
 }
 
-Registry::~Registry() {
-  std::pmr::polymorphic_allocator<TypeInfo> alloc(&arena_);
-  for (auto& [name, info] : types_) alloc.delete_object(info);
-}
-
-TypeInfo* Registry::newType() { return std::pmr::polymorphic_allocator<TypeInfo>(&arena_).new_object<TypeInfo>(&arena_); }
-
-void Registry::keep(TypeInfo* info) {
-  auto [it, added] = types_.try_emplace(info->name, info);
-  if (added) return;
-  std::pmr::polymorphic_allocator<TypeInfo>(&arena_).delete_object(it->second);
-  it->second = info;
-}
-
 const TypeInfo* Registry::find(std::string_view name) const {
   auto it = types_.find(name);
-  return it == types_.end() ? nullptr : it->second;
+  return it == types_.end() ? nullptr : it->second.get();
 }
 
 std::vector<std::string> Registry::names() const {

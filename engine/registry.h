@@ -6,7 +6,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,16 +56,12 @@ template <class M>
 void readSetting(const nlohmann::json& j, M& field);
 
 struct TypeInfo {
-  /// The tables' nodes come from `arena` (the registry's own, in a few large
-  /// blocks: the game registers some 360 settings and operations at start).
-  explicit TypeInfo(std::pmr::memory_resource* arena = std::pmr::get_default_resource())
-      : settings(arena), ops(arena), refs(arena) {}
   std::string name;
   std::function<std::unique_ptr<Behaviour>()> make;
-  std::pmr::map<std::string, std::function<void(Behaviour&, const nlohmann::json&)>, std::less<>> settings;
-  std::pmr::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
+  std::map<std::string, std::function<void(Behaviour&, const nlohmann::json&)>, std::less<>> settings;
+  std::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
   /// Object references among the settings, so the loader can resolve them.
-  std::pmr::vector<std::function<ObjectRef*(Behaviour&)>> refs;
+  std::vector<std::function<ObjectRef*(Behaviour&)>> refs;
 };
 
 template <class T>
@@ -115,37 +110,25 @@ class TypeBuilder {
 
 class Registry {
  public:
-  Registry() = default;
-  Registry(const Registry&) = delete;
-  Registry& operator=(const Registry&) = delete;
-  ~Registry();
-
   /// Registers type T under `name`, made by `make` (default: T's default constructor).
   template <class T>
   TypeBuilder<T> add(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make = {}) {
-    TypeInfo* info = newType();
+    auto info = std::make_unique<TypeInfo>();
     info->name = name;
     if (make) {
       info->make = std::move(make);
     } else if constexpr (std::is_default_constructible_v<T>) {
       info->make = [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
     }
-    keep(info);
-    return TypeBuilder<T>(*info);
+    TypeInfo& ref = *info;
+    types_[name] = std::move(info);
+    return TypeBuilder<T>(ref);
   }
   const TypeInfo* find(std::string_view name) const;
   std::vector<std::string> names() const;
 
  private:
-  TypeInfo* newType();
-  /// Files `info` under its name, in place of any type registered so before.
-  void keep(TypeInfo* info);
-
-  // Declared first, so it outlives everything placed in it. Taking each
-  // table node from the C library's heap made the start's registration about
-  // a sixth slower; from a monotonic arena each node is a pointer bump.
-  std::pmr::monotonic_buffer_resource arena_{16 * 1024};
-  std::pmr::map<std::string, TypeInfo*, std::less<>> types_{&arena_};
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
 };
 
 }  // namespace eng
