@@ -40,6 +40,9 @@ add_compile_options(-fwasm-exceptions)
 add_compile_options(-msimd128 -msse2)
 include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/web_include")
 add_link_options(-fwasm-exceptions)
+# Threads run in place (engine/platform/web/inline_threads.cpp): a wait on a
+# condition runs the ones started and not yet run.
+add_link_options(-Wl,--wrap=pthread_cond_wait -Wl,--wrap=pthread_cond_timedwait)
 
 if(DOLPHIN_HOST_DIR)
   set(DOLPHIN_HOST_BINARY_DIR "${DOLPHIN_HOST_DIR}")

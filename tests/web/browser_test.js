@@ -106,12 +106,13 @@ function compareCanvas(page, png, near, rect = null) {
 }
 
 // The native game headless on the same script, seed and data folder name.
+// A null scene: where the game opens.
 function nativeRun(name, scene, script) {
   const data = path.join(tmp, `native-${name}`);
   fs.mkdirSync(data, { recursive: true });
   fs.writeFileSync(path.join(tmp, `${name}.txt`), script);
-  return execFileSync(nativeProgram, ['--headless', '--seed', '1', '--offline', '--scene', scene, '--data', data,
-    '--script', path.join(tmp, `${name}.txt`)], { encoding: 'utf8' });
+  return execFileSync(nativeProgram, ['--headless', '--seed', '1', '--offline', ...(scene ? ['--scene', scene] : []),
+    '--data', data, '--script', path.join(tmp, `${name}.txt`)], { encoding: 'utf8', maxBuffer: 64 << 20 });
 }
 
 test('the first Main_Menu frame matches the native headless one', async (t) => {
@@ -667,6 +668,71 @@ test('sounds and the other scale\'s art come after the first frame and are used 
   } finally {
     await context.close();
     await big.close();
+  }
+});
+
+// Every scene in assets/scenes opens in the page and shows its first frame;
+// the levels then play their replays (tests/replays), the whole game too,
+// through the scripted-run language in the page, as natively. Compared: every
+// line the scripts print (saved keys, scenes, and the dolphin's place after
+// every step, to three decimals), the same in both builds, line for line
+// (measured: no difference anywhere, so the physics agree to that precision
+// along every replay). Log lines are not, as the page logs more of its own.
+// Four pages at once: the test takes about 40 s.
+test('every scene shows its first frame, and the replays end in the page as they do natively', async (t) => {
+  const replays = path.join(__dirname, '..', 'replays');
+  const runs = fs.readdirSync(path.join(__dirname, '..', '..', 'assets', 'scenes'))
+    .filter((f) => f.endsWith('.json')).map((f) => f.slice(0, -5)).sort()
+    .map((scene) => [scene, scene])
+    .concat([['Whole_Game', null]])
+    .map(([name, scene]) => {
+      const file = path.join(replays, `${name}.txt`);
+      // A scene without a replay: a few seconds of it, then what it is and what it saved.
+      const script = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : 'frames 180\nprint scene\nprint prefs\n';
+      // The dolphin's place after every step too, as the digests take it.
+      return { name, scene, script: script.replace(/^((?:frames|wait|tap)\b.*)$/gm, '$1\nprint fish') };
+    });
+  const printed = (lines) => lines.filter((l) => /^(pref|scene|object) /.test(l));
+  for (const run of runs) run.native = printed(nativeRun(`scene-${run.name}`, run.scene, run.script).split('\n'));
+
+  const play = async (run) => {
+    const context = await newContext();
+    try {
+      // The script after '#': a replay is longer than the server takes in an address.
+      const query = `?${run.scene ? `scene=${run.scene}&` : ''}seed=1&offline&step#script=` + encodeURIComponent(run.script);
+      const page = await startedPage(context, query);
+      await page.evaluate(() => Module.frames(1));
+      assert.ok(page.lines.includes('First frame shown'), `${run.name}: ${page.lines.join(' | ')}`);
+      // Something drawn, not a blank canvas.
+      const colours = await page.evaluate(() => {
+        const d = Module.canvas.getContext('2d').getImageData(0, 0, Module.canvas.width, Module.canvas.height).data;
+        const seen = new Set();
+        for (let i = 0; i < d.length && seen.size < 64; i += 4 * 97) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+        return seen.size;
+      });
+      assert.ok(colours >= 16, `${run.name}: its first frame has ${colours} colours`);
+      // The script to its end: a stepped page's frames stop when the run ends.
+      const frames = await page.evaluate(() => {
+        let n = 0, ran;
+        do n += (ran = Module.frames(600)); while (ran === 600 && n < 200000);
+        return n;
+      });
+      assert.ok(frames < 200000, `${run.name}: the script did not end`);
+      run.page = printed(page.lines);
+      run.frames = frames;
+    } finally {
+      await context.close();
+    }
+  };
+  // A few pages at once: each has its own WebAssembly instance and renderer process.
+  const queue = runs.slice();
+  await Promise.all(Array.from({ length: 4 }, async () => {
+    for (let run; (run = queue.shift());) await play(run);
+  }));
+
+  for (const run of runs) {
+    t.diagnostic(`${run.name}: ${run.frames} frames, ${run.page.length} lines printed`);
+    assert.deepEqual(run.page, run.native, run.name);
   }
 });
 
