@@ -7,6 +7,7 @@
 #include "engine/platform/null/null_platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <system_error>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,11 @@
 namespace eng {
 
 namespace fs = std::filesystem;
+
+size_t engine_detail::nextTypeSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
@@ -99,6 +105,7 @@ void Engine::quit() {
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
   GameObject& ref = *obj;
+  ++findEpoch_;
   byId_[ref.id_] = &ref;
   byName_[ref.name_].add(&ref);
   objects_.push_back(std::move(obj));
@@ -152,6 +159,7 @@ void Engine::renamed(GameObject& object, const std::string& oldName) {
     if (!old->second.first) byName_.erase(old);
   }
   byName_[object.name_].add(&object);
+  ++findEpoch_;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
@@ -176,6 +184,7 @@ std::vector<GameObject*> Engine::objects() const {
 void Engine::destroy(GameObject& object) {
   if (object.pendingDestroy_) return;
   object.pendingDestroy_ = true;
+  ++findEpoch_;
   for (auto& b : object.behaviours_) b->pendingDestroy_ = true;
   for (GameObject* child : object.children_) destroy(*child);
   destroyPending_ = true;
@@ -206,6 +215,9 @@ void Engine::attach(GameObject& object, std::unique_ptr<Behaviour> behaviour, co
   b.type_ = &type;
   object.behaviours_.push_back(std::move(behaviour));
   behaviours_.push_back(&b);
+  unstarted_.push_back(&b);
+  if (type.hasFixedUpdate) fixedUpdaters_.push_back(&b);
+  if (type.hasUpdate) updaters_.push_back(&b);
   if (runLifecycle && object.activeInHierarchy()) {
     awakeBehaviour(b);
     if (b.enabled_ && !b.pendingDestroy_) enableBehaviour(b);
@@ -394,9 +406,11 @@ void Engine::runFixedSteps() {
   while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDelta && steps < kMaxFixedStepsPerFrame) {
     fixedAccumulator_ -= Time::kFixedDelta;
     ++steps;
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Behaviour* b = behaviours_[i];
+    // Those added meanwhile wait for the next step. The bound is read again:
+    // a scene loaded at once from a hook leaves the list shorter.
+    size_t n = fixedUpdaters_.size();
+    for (size_t i = 0; i < std::min(n, fixedUpdaters_.size()); ++i) {
+      Behaviour* b = fixedUpdaters_[i];
       if (liveBehaviour(b) && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
     }
     eachSystem([](System& s) { s.fixedStep(Time::kFixedDelta); });
@@ -405,16 +419,20 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::runStartsAndUpdates() {
-  size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (liveBehaviour(b) && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
-      b->started_ = true;
-      b->start();
+  // Behaviours added by these hooks start and update from the next frame on.
+  size_t starting = unstarted_.size(), updating = updaters_.size();
+  if (starting) {
+    for (size_t i = 0; i < std::min(starting, unstarted_.size()); ++i) {
+      Behaviour* b = unstarted_[i];
+      if (liveBehaviour(b) && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
+        b->started_ = true;
+        b->start();
+      }
     }
+    std::erase_if(unstarted_, [](const Behaviour* b) { return b && b->started_; });
   }
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+  for (size_t i = 0; i < std::min(updating, updaters_.size()); ++i) {
+    Behaviour* b = updaters_[i];
     if (liveBehaviour(b) && b->started_ && b->isActiveAndEnabled()) b->update();
   }
 }
@@ -466,8 +484,7 @@ void Engine::flushDestroyed() {
       cancelInvokes(*b);
       eachSystem([b](System& s) { s.behaviourDestroyed(*b); });
       auto& list = b->object_->behaviours_;
-      for (auto& slot : behaviours_)
-        if (slot == b) slot = nullptr;
+      forgetBehaviours([b](const Behaviour* slot) { return slot == b; });
       list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == b; }), list.end());
     }
     std::vector<GameObject*> dead;
@@ -483,8 +500,7 @@ void Engine::flushDestroyed() {
     // scene change frees hundreds at once.
     std::sort(dead.begin(), dead.end());
     auto isDead = [&](const GameObject* o) { return std::binary_search(dead.begin(), dead.end(), o); };
-    for (auto& slot : behaviours_)
-      if (slot && isDead(slot->object_)) slot = nullptr;
+    forgetBehaviours([&](const Behaviour* slot) { return isDead(slot->object_); });
     for (GameObject* o : dead) freeObject(o);
     std::erase_if(objects_, [&](const auto& p) { return isDead(p.get()); });
   }
@@ -505,6 +521,7 @@ void Engine::freeObject(GameObject* o) {
     sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
   }
   for (GameObject* c : o->children_) c->parent_ = nullptr;
+  ++findEpoch_;
   if (pressedId_ == o->id_) pressedId_ = 0;
   scheduler_.forgetObject(o->id_);
   byId_.erase(o->id_);
@@ -515,7 +532,7 @@ void Engine::freeObject(GameObject* o) {
 }
 
 void Engine::compactBehaviours() {
-  std::erase(behaviours_, nullptr);
+  for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &unstarted_}) std::erase(*list, nullptr);
   scheduler_.compact();
 }
 

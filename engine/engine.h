@@ -67,6 +67,18 @@ struct EngineConfig {
   std::function<std::unique_ptr<HttpClient>(Engine&)> http;
 };
 
+namespace engine_detail {
+/// A small number of its own for each type that asks, handed out in turn,
+/// so per-type lookups in a frame are an index rather than a hash of the
+/// type's name.
+size_t nextTypeSlot();
+template <class T>
+size_t typeSlot() {
+  static const size_t slot = nextTypeSlot();
+  return slot;
+}
+}  // namespace engine_detail
+
 /// A scene file that could not be loaded; the message names file, object and key.
 struct SceneError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -108,6 +120,10 @@ class Engine {
   GameObject* resolve(uint32_t id) const;
   /// Every live object in creation order.
   std::vector<GameObject*> objects() const;
+  /// Changes whenever what find may answer changes: an object made, marked
+  /// for destruction, freed, renamed, re-parented or switched on or off. An
+  /// answer taken at one value holds while it stays.
+  uint64_t findEpoch() const { return findEpoch_; }
   /// Marks the object (and its children) for destruction at the end of the frame.
   void destroy(GameObject& object);
   void destroy(Behaviour& behaviour);
@@ -202,10 +218,10 @@ class Engine {
   /// one value per type, made on first use, gone with the engine.
   template <class T>
   T& state() {
-    auto it = states_.find(std::type_index(typeid(T)));
-    if (it == states_.end())
-      it = states_.emplace(std::type_index(typeid(T)), std::shared_ptr<void>(std::make_shared<T>())).first;
-    return *static_cast<T*>(it->second.get());
+    const size_t slot = engine_detail::typeSlot<T>();
+    if (slot >= states_.size()) states_.resize(slot + 1);
+    if (!states_[slot]) states_[slot] = std::make_shared<T>();
+    return *static_cast<T*>(states_[slot].get());
   }
   void quit();
   bool quitRequested() const { return quit_; }
@@ -230,11 +246,12 @@ class Engine {
   /// The engine-wide service of type T (physics, tweens, audio, drawing), made on first use.
   template <class T>
   T& system() {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
-    auto made = std::make_unique<T>(*this);
+    const size_t slot = engine_detail::typeSlot<T>();
+    if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<T&>(*systemSlots_[slot]);
+    auto made = std::make_unique<T>(*this);  // which may make other services first
     T& ref = *made;
-    systemIndex_[std::type_index(typeid(T))] = made.get();
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1);
+    systemSlots_[slot] = made.get();
     if constexpr (requires { T::kOrder; }) addSystem(std::move(made), T::kOrder);
     else addSystem(std::move(made), system_order::kUndeclared);
     return ref;
@@ -242,8 +259,8 @@ class Engine {
   /// The service of type T if it has been made.
   template <class T>
   T* findSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = engine_detail::typeSlot<T>();
+    return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
   }
 
  private:
@@ -288,6 +305,13 @@ class Engine {
   void freeObject(GameObject* object);  // its hooks and links; flushDestroyed deletes it
   void unloadScene();
   void compactBehaviours();
+  /// Nulls every slot of every behaviour list that `gone` says is going.
+  template <class F>
+  void forgetBehaviours(F&& gone) {
+    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &unstarted_})
+      for (Behaviour*& slot : *list)
+        if (slot && gone(slot)) slot = nullptr;
+  }
   bool liveBehaviour(const Behaviour* b) const;
 
   EngineConfig config_;
@@ -304,7 +328,7 @@ class Engine {
   GrownUpGate* gate_ = nullptr;
   AdsHost* ads_ = nullptr;
   std::unique_ptr<HttpClient> http_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  std::vector<std::shared_ptr<void>> states_;  // by type slot
   bool reachable_ = true;
   bool quit_ = false;
   bool appPaused_ = false;
@@ -339,14 +363,20 @@ class Engine {
   };
   std::unordered_map<std::string, Named, NameHash, std::equal_to<>> byName_;
   uint32_t nextId_ = 1;
+  uint64_t findEpoch_ = 0;
   std::vector<Behaviour*> behaviours_;  // creation order; nulled when freed
+  // Each frame pass visits only the behaviours it can run, in creation order
+  // as above: those with their own fixed step or frame step, and those not started yet.
+  std::vector<Behaviour*> fixedUpdaters_;
+  std::vector<Behaviour*> updaters_;
+  std::vector<Behaviour*> unstarted_;
   bool destroyPending_ = false;
 
   Scheduler scheduler_{*this};
 
   std::vector<std::unique_ptr<System>> systems_;  // in their declared order
   std::vector<int> systemOrder_;                  // systems_[i]'s place
-  std::unordered_map<std::type_index, System*> systemIndex_;
+  std::vector<System*> systemSlots_;              // by type slot; nullptr: not made
 
   double fixedAccumulator_ = 0;
   uint32_t pressedId_ = 0;

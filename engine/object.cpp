@@ -25,10 +25,26 @@ Vec3 matApplyTransposed(const float m[3][3], Vec3 v) {
 float safeInverse(float s) { return std::fabs(s) < 1e-12f ? 0.0f : 1.0f / s; }
 }  // namespace
 
+namespace {
+// Most objects turn about z alone: a zero angle needs no sine or cosine,
+// whose values there are exactly 1 and the (signed) zero itself.
+void cosSin(float deg, float& c, float& s) {
+  const float r = deg * kDegToRad;
+  if (r == 0) {
+    c = 1;
+    s = r;
+  } else {
+    c = std::cos(r);
+    s = std::sin(r);
+  }
+}
+}  // namespace
+
 void eulerToMatrix(Vec3 e, float out[3][3]) {
-  float cx = std::cos(e.x * kDegToRad), sx = std::sin(e.x * kDegToRad);
-  float cy = std::cos(e.y * kDegToRad), sy = std::sin(e.y * kDegToRad);
-  float cz = std::cos(e.z * kDegToRad), sz = std::sin(e.z * kDegToRad);
+  float cx, sx, cy, sy, cz, sz;
+  cosSin(e.x, cx, sx);
+  cosSin(e.y, cy, sy);
+  cosSin(e.z, cz, sz);
   const float rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
   const float rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
   const float ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
@@ -73,6 +89,7 @@ void GameObject::setActive(bool active) {
   if (active == active_) return;
   bool before = activeInHierarchy();
   active_ = active;
+  ++engine_.findEpoch_;
   bool after = activeInHierarchy();
   if (before != after) engine_.activationChanged(*this, after);
 }
@@ -87,6 +104,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = parent;
+  ++engine_.findEpoch_;  // its activity in the hierarchy may have changed
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) setPosition(world);
 }

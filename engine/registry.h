@@ -57,12 +57,32 @@ void readSetting(const nlohmann::json& j, M& field);
 
 struct TypeInfo {
   std::string name;
+  /// Whether the type has its own frame hooks: the engine's passes visit only
+  /// the behaviours that do (most do nothing in most passes).
+  bool hasUpdate = true;
+  bool hasFixedUpdate = true;
   std::function<std::unique_ptr<Behaviour>()> make;
   std::map<std::string, std::function<void(Behaviour&, const nlohmann::json&)>, std::less<>> settings;
   std::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
   /// Object references among the settings, so the loader can resolve them.
   std::vector<std::function<ObjectRef*(Behaviour&)>> refs;
 };
+
+namespace registry_detail {
+// True unless T inherits the hook from Behaviour as it is; a hook T hides
+// from the registry counts as its own.
+template <class T>
+constexpr bool ownsUpdate() {
+  if constexpr (requires { &T::update; }) return !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+  else return true;
+}
+template <class T>
+constexpr bool ownsFixedUpdate() {
+  if constexpr (requires { &T::fixedUpdate; })
+    return !std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>;
+  else return true;
+}
+}  // namespace registry_detail
 
 template <class T>
 class TypeBuilder {
@@ -112,11 +132,14 @@ class Registry {
  public:
   /// Registers type T under `name`, made by `make` (default: T's default constructor).
   template <class T>
-  TypeBuilder<T> add(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make = {}) {
+  TypeBuilder<T> add(const std::string& name, std::function<std::unique_ptr<T>()> make = {}) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
+    info->hasUpdate = registry_detail::ownsUpdate<T>();
+    info->hasFixedUpdate = registry_detail::ownsFixedUpdate<T>();
     if (make) {
-      info->make = std::move(make);
+      // Made as T exactly, so the hooks found above are the made object's.
+      info->make = [make = std::move(make)] { return std::unique_ptr<Behaviour>(make()); };
     } else if constexpr (std::is_default_constructible_v<T>) {
       info->make = [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
     }

@@ -181,6 +181,7 @@ void Engine::loadSceneFromJson(std::string_view sceneName, const json& doc, cons
     o.localScale_ = p.scale;
     made.push_back(&o);
   }
+  ++findEpoch_;  // the activity set above
   for (size_t i = 0; i < made.size(); ++i) {
     if (parser.objects[i].keep) dontDestroyOnLoad(*made[i]);
     for (auto& pb : parser.objects[i].behaviours) {

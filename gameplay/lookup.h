@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
@@ -16,8 +17,18 @@ class Lookup {
 
   /// The active object of that name, or nullptr after one log line.
   eng::GameObject* operator()(std::string_view name) {
-    eng::GameObject* o = owner_.engine().find(name);
+    // Asked every frame for the same few names: the answer is kept until the
+    // engine says it may have changed.
+    eng::Engine& engine = owner_.engine();
+    Found* slot = nullptr;
+    for (Found& f : found_)
+      if (f.name == name) slot = &f;
+    if (slot && slot->epoch == engine.findEpoch()) return slot->object;
+    eng::GameObject* o = engine.find(name);
     if (!o) missing(name);
+    if (!slot) slot = &found_.emplace_back(Found{std::string(name)});
+    slot->object = o;
+    slot->epoch = engine.findEpoch();  // after missing(), which may have logged but changes no object
     return o;
   }
   /// Component T on the named object, or nullptr after one log line.
@@ -36,8 +47,14 @@ class Lookup {
   }
 
  private:
+  struct Found {
+    std::string name;
+    eng::GameObject* object = nullptr;
+    uint64_t epoch = 0;
+  };
   const eng::Behaviour& owner_;
   std::set<std::string> reported_;
+  std::vector<Found> found_;
 };
 
 }  // namespace game

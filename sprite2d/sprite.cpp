@@ -68,7 +68,7 @@ bool Sprite::report(std::string_view name) const {
 
 bool Sprite::setFrame(std::string_view name) {
   if (!report(name)) return false;
-  frame = std::string(name);
+  frame.assign(name);  // in place: an animation switches frames every few frames
   return true;
 }
 

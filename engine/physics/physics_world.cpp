@@ -463,12 +463,12 @@ void PhysicsWorld::sweepMovers() {
   passed_.clear();
   for (auto& r : bodies_)
     if (r->body && r->hasEvaluated)
-      physics_detail::findPassed(*main_, *r->body, r->evaluated, kMaxSweep, countsMain, passed_);
+      physics_detail::findPassed(*main_, *r->body, r->evaluated, kMaxSweep, countsMain, nearby_, passed_);
   queuePassed(false);
   passed_.clear();
   for (auto& r : colliders_)
     if (r->is2D && r->ownBody && r->hasEvaluated)
-      physics_detail::findPassed(*flat_, *r->ownBody, r->evaluated, kMaxSweep, countsFlat, passed_);
+      physics_detail::findPassed(*flat_, *r->ownBody, r->evaluated, kMaxSweep, countsFlat, nearby_, passed_);
   queuePassed(true);
 }
 

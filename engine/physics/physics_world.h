@@ -98,6 +98,7 @@ class PhysicsWorld : public System {
   std::vector<physics_detail::Contact> contacts_;  // gathered in this step
   std::vector<physics_detail::Contact> batch_;     // going out now
   std::vector<std::pair<b2Fixture*, b2Fixture*>> passed_;
+  std::vector<b2Fixture*> nearby_;  // the sweep's scratch
   bool structureDirty_ = true;
   bool anyForgotten_ = false;  // forgotten records are erased at the start of the next step, never mid-delivery
   bool stepping_ = false;      // contact callbacks count only inside Step

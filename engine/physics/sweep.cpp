@@ -29,12 +29,12 @@ bool touching(b2Body& body, const b2Fixture* a, const b2Fixture* b) {
 }  // namespace
 
 void findPassed(const b2World& world, b2Body& body, const b2Transform& from, float maxDistance,
-                bool (*counts)(const b2Fixture*, const b2Fixture*), std::vector<FixturePair>& out) {
+                bool (*counts)(const b2Fixture*, const b2Fixture*), std::vector<b2Fixture*>& nearby,
+                std::vector<FixturePair>& out) {
   const b2Transform& to = body.GetTransform();
   b2Vec2 way = to.p - from.p;
   float length2 = way.LengthSquared();
   if (length2 < 1e-12f || length2 > maxDistance * maxDistance) return;
-  std::vector<b2Fixture*> nearby;
   for (b2Fixture* mine = body.GetFixtureList(); mine; mine = mine->GetNext()) {
     b2AABB start, end, swept;
     mine->GetShape()->ComputeAABB(&start, from, 0);

@@ -17,7 +17,9 @@ using FixturePair = std::pair<b2Fixture*, b2Fixture*>;
 /// that `counts` accepts and that touched neither at `from` (as Box2D's
 /// contacts say) nor where the body is now, but met on the straight way
 /// between. A move longer than `maxDistance` is a teleport and crosses nothing.
+/// `nearby` is scratch space the caller keeps, so a step allocates nothing.
 void findPassed(const b2World& world, b2Body& body, const b2Transform& from, float maxDistance,
-                bool (*counts)(const b2Fixture*, const b2Fixture*), std::vector<FixturePair>& out);
+                bool (*counts)(const b2Fixture*, const b2Fixture*), std::vector<b2Fixture*>& nearby,
+                std::vector<FixturePair>& out);
 
 }  // namespace eng::physics_detail

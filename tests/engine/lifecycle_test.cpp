@@ -69,6 +69,36 @@ TEST_F(Lifecycle, ComponentAddedAtRunTimeAwakesAtOnceAndStartsBeforeTheNextFrame
                             "rec Adder update"}));
 }
 
+// Frame passes visit only the types with hooks of their own: hooks that come
+// through a base class, or that a type keeps private, must still run.
+struct Stepped : eng::Behaviour {
+  int updates = 0, fixedSteps = 0;
+  void update() override { ++updates; }
+  void fixedUpdate() override { ++fixedSteps; }
+};
+struct SteppedThroughItsBase : Stepped {};
+class SteppedPrivately : public eng::Behaviour {
+ public:
+  int updates = 0, fixedSteps = 0;
+
+ private:
+  void update() override { ++updates; }
+  void fixedUpdate() override { ++fixedSteps; }
+};
+
+TEST_F(Lifecycle, FrameAndFixedStepsReachHooksDeclaredInABaseOrPrivately) {
+  e().registry().add<SteppedThroughItsBase>("SteppedThroughItsBase");
+  e().registry().add<SteppedPrivately>("SteppedPrivately", [] { return std::make_unique<SteppedPrivately>(); });
+  auto* inherited = e().createObject("a").add<SteppedThroughItsBase>("SteppedThroughItsBase");
+  auto* hidden = e().createObject("b").add<SteppedPrivately>("SteppedPrivately");
+  ASSERT_TRUE(inherited && hidden);
+  frames(3);  // 0.05 s: three frame steps, two fixed steps after their start
+  EXPECT_EQ(inherited->updates, 3);
+  EXPECT_EQ(inherited->fixedSteps, 2);
+  EXPECT_EQ(hidden->updates, 3);
+  EXPECT_EQ(hidden->fixedSteps, 2);
+}
+
 struct SelfDestroyCase {
   const char* name;
   bool wholeObject;
