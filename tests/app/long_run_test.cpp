@@ -1,6 +1,6 @@
 // A game left open for an afternoon: twice the frames must cost about twice
 // the time and no more memory. Runs of N and 2N frames alternate so a busy
-// host slows both alike; the quicker of each pair counts.
+// host slows both alike; the quickest of each length counts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +43,9 @@ TEST(LongRun, FrameCostAndMemoryStayFlatInTheMenuAndALevel) {
 #endif
   for (const char* scene : {"Main_Menu", "Level_1"}) {
     Cost once, twice;
-    for (int round = 0; round < 2; ++round) {
+    // Three rounds: on a shared virtual machine one pair in two can catch a
+    // burst of other work (2 M frames once cost 2.4 x the 1 M run, 2.1 x when run again).
+    for (int round = 0; round < 3; ++round) {
       Cost a = measure(scene, kFrames), b = measure(scene, 2 * kFrames);
       once = {std::min(once.cpu, a.cpu), std::max(once.rssKb, a.rssKb)};
       twice = {std::min(twice.cpu, b.cpu), std::max(twice.rssKb, b.rssKb)};
