@@ -186,19 +186,10 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
   std::condition_variable changed;
   std::vector<size_t> done;
   size_t prepared = 0, next = 0;
-  // Where threads run in place (the browser page), a "worker" runs on this
-  // very thread while it is being started: it must not wait for textures only
-  // this thread can make, so it leaves, and this thread decodes afterwards.
-  const std::thread::id caller = std::this_thread::get_id();
-  bool ranInPlace = false;
   auto worker = [&] {
     std::unique_lock lock(mutex);
     while (next < work.size()) {
       if (next == prepared) {
-        if (std::this_thread::get_id() == caller && prepared < work.size()) {
-          ranInPlace = true;
-          return;
-        }
         changed.wait(lock);
         continue;
       }
@@ -224,7 +215,7 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
     prepared = i + 1;
     changed.notify_all();
   }
-  if (threads.empty() || ranInPlace) worker();  // no thread to spare: one after the other, here
+  if (threads.empty()) worker();  // no thread to spare: one after the other, here
   // Each frame becomes a texture as soon as it is decoded, while others still decode.
   for (size_t finished = 0; finished < work.size(); ++finished) {
     size_t i;
