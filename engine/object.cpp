@@ -104,6 +104,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = parent;
+  ++transformWrites_;  // its world transform comes from another chain now
   ++engine_.findEpoch_;  // its activity in the hierarchy may have changed
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) setPosition(world);
@@ -128,7 +129,7 @@ Affine GameObject::worldMatrix() const {
 
 Vec3 GameObject::position() const { return parent_ ? parent_->worldMatrix().apply(localPos_) : localPos_; }
 
-void GameObject::setPosition(Vec3 world) { localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world; }
+void GameObject::setPosition(Vec3 world) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world); }
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
   Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
@@ -147,7 +148,7 @@ Vec3 GameObject::eulerAngles() const {
 void GameObject::setEulerAngles(Vec3 world) {
   Vec3 parentSum;
   for (const GameObject* o = parent_; o; o = o->parent_) parentSum = parentSum + o->localEuler_;
-  localEuler_ = world - parentSum;
+  setLocalEulerAngles(world - parentSum);
 }
 
 namespace {
@@ -184,7 +185,7 @@ void GameObject::translate(Vec3 delta, bool selfSpace) {
   setPosition(position() + worldDelta);
 }
 
-void GameObject::rotate(Vec3 eulerDeg) { localEuler_ = localEuler_ + eulerDeg; }
+void GameObject::rotate(Vec3 eulerDeg) { setLocalEulerAngles(localEuler_ + eulerDeg); }
 
 Behaviour* GameObject::get(std::string_view typeName) const {
   for (auto& b : behaviours_)

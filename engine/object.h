@@ -58,12 +58,26 @@ class GameObject {
 
   // Transform, local to the parent.
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  void setLocalPosition(Vec3 p) {
+    if (!(p == localPos_)) ++transformWrites_;
+    localPos_ = p;  // even when equal: -0 stays -0
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    if (!(s == localScale_)) ++transformWrites_;
+    localScale_ = s;  // even when equal: -0 stays -0
+  }
   /// Euler angles as stored (not wrapped), degrees.
   Vec3 localEulerAngles() const { return localEuler_; }
-  void setLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+  void setLocalEulerAngles(Vec3 e) {
+    if (!(e == localEuler_)) ++transformWrites_;
+    localEuler_ = e;  // even when equal: -0 stays -0
+  }
+  /// Counts changes of the local transform and of the parent, so that a cache
+  /// of anything derived from them can tell it is still current without
+  /// comparing the values. Writing the value already there is no change (a
+  /// NaN always is one).
+  uint32_t transformWrites() const { return transformWrites_; }
 
   // Transform in world space.
   Vec3 position() const;
@@ -123,6 +137,7 @@ class GameObject {
   bool awoken_ = false;  // awake has run for the behaviours present at first activation
   bool pendingDestroy_ = false;
   bool kept_ = false;
+  uint32_t transformWrites_ = 0;  // beside parent_: a walk up the chain reads both
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Vec3 localPos_;

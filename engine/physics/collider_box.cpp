@@ -39,19 +39,23 @@ WorldBox worldBox(const Affine& world, Vec3 centre, Vec2 size) {
 bool TransformStamp::matches(const GameObject& object) const {
   size_t i = 0;
   for (const GameObject* o = &object; o; o = o->parent(), ++i) {
-    if (i >= levels_.size()) return false;
-    const Level& l = levels_[i];
-    if (l.object != o || !(l.position == o->localPosition()) || !(l.euler == o->localEulerAngles()) ||
-        !(l.scale == o->localScale()))
-      return false;
+    if (i >= count_) return false;
+    const Level& l = at(i);
+    if (l.object != o || l.writes != o->transformWrites()) return false;
   }
-  return i == levels_.size();
+  return i == count_;
 }
 
 void TransformStamp::take(const GameObject& object) {
-  levels_.clear();
-  for (const GameObject* o = &object; o; o = o->parent())
-    levels_.push_back({o, o->localPosition(), o->localEulerAngles(), o->localScale()});
+  count_ = 0;
+  deeper_.clear();
+  for (const GameObject* o = &object; o; o = o->parent(), ++count_) {
+    Level l{o, o->transformWrites()};
+    if (count_ < kInline)
+      near_[count_] = l;
+    else
+      deeper_.push_back(l);
+  }
 }
 
 }  // namespace eng::physics_detail

@@ -30,20 +30,28 @@ struct WorldBox {
 /// scales with the length of each world axis (so a mirrored or zero z scale is harmless).
 WorldBox worldBox(const Affine& world, Vec3 centre, Vec2 size);
 
-/// The local transforms up an object's parent chain, as last taken. Comparing
-/// them is much cheaper than building world matrices for colliders that stand still.
+/// The objects up an object's parent chain and their counts of transform
+/// changes, as last taken. Comparing them is much cheaper than building world
+/// matrices (or comparing nine floats a level) for colliders that stand still.
 class TransformStamp {
  public:
   bool matches(const GameObject& object) const;
   void take(const GameObject& object);
-  void clear() { levels_.clear(); }
+  void clear() {
+    count_ = 0;
+    deeper_.clear();
+  }
 
  private:
   struct Level {
-    const GameObject* object;
-    Vec3 position, euler, scale;
+    const GameObject* object = nullptr;
+    uint32_t writes = 0;
   };
-  std::vector<Level> levels_;
+  static constexpr size_t kInline = 4;  // deeper chains are rare: the rest go to deeper_
+  const Level& at(size_t i) const { return i < kInline ? near_[i] : deeper_[i - kInline]; }
+  Level near_[kInline];
+  size_t count_ = 0;
+  std::vector<Level> deeper_;
 };
 
 }  // namespace eng::physics_detail

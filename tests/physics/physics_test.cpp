@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,45 @@ TEST_F(Physics, BoxTurnsWithItsObject) {
   frames(3);
   EXPECT_EQ(count("top exit fish"), 1);
   EXPECT_EQ(count("side enter fish"), 1);
+}
+
+// A static trigger follows its object however the change reaches it: at the
+// top of a chain deeper than most, in its middle, or by a new parent.
+TEST_F(Physics, StaticTriggerFollowsEveryChangeUpItsParentChain) {
+  struct Case {
+    const char* what;
+    float top, fourth;  // local x of the chain's top and of its fourth level: the leaf starts at x = 3
+    std::function<void(std::vector<GameObject*>& chain, GameObject& holder)> move;
+  };
+  const Case cases[] = {
+      {"top of six levels moved", 3, 0, [](auto& chain, auto&) { chain[0]->setPosition({0, 0, 0}); }},
+      {"middle level moved back", 3, 0, [](auto& chain, auto&) { chain[3]->setLocalPosition({-3, 0, 0}); }},
+      {"middle level turned half round", 1.5f, 1.5f,
+       [](auto& chain, auto&) { chain[2]->setLocalEulerAngles({0, 0, 180}); }},
+      {"leaf given a parent at the fish", 3, 0,
+       [](auto& chain, auto& holder) { chain.back()->setParent(&holder, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_noted.clear();
+    load(R"(
+      {"name": "fish", "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider", "size": [0.2, 0.2, 1]}]},
+      {"name": "holder"})");
+    std::vector<GameObject*> chain;
+    for (int i = 0; i < 6; ++i) chain.push_back(&e.createObject(i == 5 ? "leaf" : "level", i ? chain.back() : nullptr));
+    chain[0]->setLocalPosition({c.top, 0, 0});
+    chain[3]->setLocalPosition({c.fourth, 0, 0});
+    auto* box = chain.back()->add<eng::BoxCollider>("BoxCollider");
+    ASSERT_NE(box, nullptr);
+    box->isTrigger = true;
+    box->size = {0.2f, 0.2f, 1};
+    chain.back()->add("ContactLog");
+    frames(3);
+    ASSERT_EQ(count("leaf enter fish"), 0);
+    c.move(chain, obj("holder"));
+    frames(3);
+    EXPECT_EQ(count("leaf enter fish"), 1);
+  }
 }
 
 TEST_F(Physics, PickingTakesTheNearestEnabledColliderUnderThePointer) {
