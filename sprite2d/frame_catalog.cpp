@@ -73,7 +73,7 @@ FrameCatalog::Entry FrameCatalog::read(const fs::path& file) {
 void FrameCatalog::preload() {
   if (preloaded_.valid() || !cache_.empty()) return;
   try {
-    preloaded_ = std::async(std::launch::async, [dir = dir_, names = collections()] {
+    preloaded_ = eng::WorkerResult<Entries>([dir = dir_, names = collections()] {
       Entries all;
       for (const std::string& name : names) all.emplace(name, read(dir / (name + ".json")));
       return all;
@@ -85,7 +85,7 @@ void FrameCatalog::preload() {
 
 const std::map<std::string, FrameInfo, std::less<>>* FrameCatalog::frames(const std::string& collection,
                                                                           std::string* error) {
-  if (preloaded_.valid()) cache_.merge(preloaded_.get());  // what was read already stays
+  if (preloaded_.valid()) cache_.merge(preloaded_.take());  // what was read already stays
   auto it = cache_.find(collection);
   if (it == cache_.end()) it = cache_.emplace(collection, read(dir_ / (collection + ".json"))).first;
   if (!it->second.ok) {
