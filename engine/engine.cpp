@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/files.h"
+#include "engine/json_read.h"
 #include "engine/worker_thread.h"
 #include "engine/net/url.h"
 
@@ -583,7 +584,7 @@ nlohmann::json readSceneFile(const fs::path& file, std::string* error) {
     *error = why.empty() ? file.string() + ": can't be read" : why;
     return nlohmann::json(nlohmann::json::value_t::discarded);
   }
-  auto doc = nlohmann::json::parse(text, nullptr, false);
+  auto doc = parseJson(text);
   if (doc.is_discarded()) *error = file.string() + ": not valid JSON";
   return doc;
 }

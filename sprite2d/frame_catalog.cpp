@@ -10,6 +10,7 @@
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/json_read.h"
 #include "sprite2d/atlas.h"
 
 namespace s2d {
@@ -47,7 +48,7 @@ FrameCatalog::Entry FrameCatalog::read(const fs::path& file) {
   // link to /dev/zero memory grew by a GB a second.
   std::string text, why;
   eng::ReadResult read = eng::readRegularFile(file, kMaxAtlasDescriptionBytes, &text, &why);
-  json doc = read == eng::ReadResult::Ok ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+  json doc = read == eng::ReadResult::Ok ? eng::parseJson(text) : json(json::value_t::discarded);
   if (read == eng::ReadResult::Absent) {
     e.error = file.string() + ": no such art collection";
   } else if (read == eng::ReadResult::Refused) {

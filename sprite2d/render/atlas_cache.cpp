@@ -75,7 +75,7 @@ size_t AtlasCache::loadedCount() const {
 void AtlasCache::preload(int scale) {
   if (preloaded_.valid() || (scale != 1 && scale != 2)) return;
   try {
-    preloaded_ = std::async(std::launch::async, [dir = dir_, scale] {
+    preloaded_ = eng::WorkerResult<Preloaded>([dir = dir_, scale] {
       Preloaded p;
       p.scale = scale;
       std::error_code ec;
@@ -94,7 +94,7 @@ void AtlasCache::preload(int scale) {
 }
 
 void AtlasCache::takePreloaded() {
-  Preloaded p = preloaded_.get();
+  Preloaded p = preloaded_.take();
   const size_t slot = slotOf(p.scale);
   // One that failed is opened again when first asked for, which tells why
   // (or finds that it has arrived since).

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/worker_thread.h"
 #include "sprite2d/atlas.h"
 
 namespace eng {
@@ -90,7 +90,7 @@ class AtlasCache {
   // By scale (1x, 2x), then name: looked up for every drawn piece, without allocating.
   std::map<std::string, Collection, std::less<>> open_[2];
   std::set<std::string, std::less<>> failed_[2];
-  std::future<Preloaded> preloaded_;
+  eng::WorkerResult<Preloaded> preloaded_;
 };
 
 }  // namespace s2d
