@@ -37,10 +37,14 @@ bool pollBriefly(const std::atomic<bool>& done) {
 #ifdef DOLPHIN_MOVE_WORKERS
   // Never on one core: the worker could not run while this spins.
   cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) < 2) return false;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) < 2) return done.load(std::memory_order_acquire);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-  while (!done.load(std::memory_order_acquire))
+  while (!done.load(std::memory_order_acquire)) {
     if (std::chrono::steady_clock::now() >= until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();  // a core's sibling thread may be the worker
+#endif
+  }
   return true;
 #else
   // In a page the worker runs only when joined: waiting here would never end.
