@@ -114,7 +114,9 @@ TEST(JsonRead, TheGamesOwnFilesTakeTheQuickPathAsTheLibraryReadsThem) {
       expectSameAsLibrary(text.str());
       json doc;
       const bool ours = folder == eng::assetDir() / "scenes" || folder == eng::cookedDir() / "art";
-      if (ours) EXPECT_TRUE(eng::json_detail::parseQuickly(text.str(), doc));
+      if (ours) {
+        EXPECT_TRUE(eng::json_detail::parseQuickly(text.str(), doc));
+      }
       quick += ours;
     }
   }
