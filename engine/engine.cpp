@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include "engine/files.h"
+#include "engine/json_read.h"
+#include "engine/worker_thread.h"
 #include "engine/net/url.h"
 
 #include "engine/net/null/null_http.h"
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <system_error>
 #include <nlohmann/json.hpp>
 
@@ -583,7 +584,7 @@ nlohmann::json readSceneFile(const fs::path& file, std::string* error) {
     *error = why.empty() ? file.string() + ": can't be read" : why;
     return nlohmann::json(nlohmann::json::value_t::discarded);
   }
-  auto doc = nlohmann::json::parse(text, nullptr, false);
+  auto doc = parseJson(text);
   if (doc.is_discarded()) *error = file.string() + ": not valid JSON";
   return doc;
 }
@@ -593,7 +594,7 @@ nlohmann::json readSceneFile(const fs::path& file, std::string* error) {
 struct Engine::Prefetched {
   std::string name;
   fs::path file;
-  std::future<nlohmann::json> doc;
+  WorkerResult<nlohmann::json> doc;
 };
 
 void Engine::prefetchScene(std::string_view name) {
@@ -603,7 +604,7 @@ void Engine::prefetchScene(std::string_view name) {
   p->name = std::string(name);
   p->file = *file;
   try {
-    p->doc = std::async(std::launch::async, [file = *file] {
+    p->doc = WorkerResult<nlohmann::json>([file = *file] {
       std::string ignored;  // loadSceneNow reads it again and says what is wrong
       return readSceneFile(file, &ignored);
     });
@@ -623,7 +624,7 @@ void Engine::loadSceneNow(std::string_view name) {
   }
   std::string error;
   nlohmann::json doc(nlohmann::json::value_t::discarded);
-  if (auto p = std::move(prefetched_); p && p->name == name && p->file == *file) doc = p->doc.get();
+  if (auto p = std::move(prefetched_); p && p->name == name && p->file == *file) doc = p->doc.take();
   if (doc.is_discarded()) doc = readSceneFile(*file, &error);
   if (doc.is_discarded()) throw SceneError(error);
   loadSceneFromJson(name, doc, file->string());

@@ -16,6 +16,7 @@
 #include "app/script.h"
 #include "app/types.h"
 #include "engine/engine.h"
+#include "engine/json_read.h"
 #include "engine/prefs.h"
 #include "engine/ui/image_decode.h"
 #include "promo/icon_ad.h"
@@ -31,7 +32,11 @@ namespace fuzz {
 /// A scene file: loaded as the game loads one, then a second of frames run
 /// (physics, particles, routines), since much of a scene only acts once it plays.
 inline void sceneFile(const uint8_t* data, size_t size) {
-  auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
+  // Read as the game reads it, which must be what the JSON library makes of it.
+  auto doc = eng::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto library = nlohmann::json::parse(data, data + size, nullptr, false);
+  if (doc.is_discarded() != library.is_discarded() || (!doc.is_discarded() && (doc != library || doc.dump() != library.dump())))
+    broken("the game's JSON reader and the library disagree");
   if (doc.is_discarded()) return;
   eng::Engine engine;
   app::registerAllTypes(engine.registry());

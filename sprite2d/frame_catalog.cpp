@@ -10,6 +10,7 @@
 #include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/json_read.h"
 #include "sprite2d/atlas.h"
 
 namespace s2d {
@@ -47,7 +48,7 @@ FrameCatalog::Entry FrameCatalog::read(const fs::path& file) {
   // link to /dev/zero memory grew by a GB a second.
   std::string text, why;
   eng::ReadResult read = eng::readRegularFile(file, kMaxAtlasDescriptionBytes, &text, &why);
-  json doc = read == eng::ReadResult::Ok ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+  json doc = read == eng::ReadResult::Ok ? eng::parseJson(text) : json(json::value_t::discarded);
   if (read == eng::ReadResult::Absent) {
     e.error = file.string() + ": no such art collection";
   } else if (read == eng::ReadResult::Refused) {
@@ -73,7 +74,7 @@ FrameCatalog::Entry FrameCatalog::read(const fs::path& file) {
 void FrameCatalog::preload() {
   if (preloaded_.valid() || !cache_.empty()) return;
   try {
-    preloaded_ = std::async(std::launch::async, [dir = dir_, names = collections()] {
+    preloaded_ = eng::WorkerResult<Entries>([dir = dir_, names = collections()] {
       Entries all;
       for (const std::string& name : names) all.emplace(name, read(dir / (name + ".json")));
       return all;
@@ -85,7 +86,7 @@ void FrameCatalog::preload() {
 
 const std::map<std::string, FrameInfo, std::less<>>* FrameCatalog::frames(const std::string& collection,
                                                                           std::string* error) {
-  if (preloaded_.valid()) cache_.merge(preloaded_.get());  // what was read already stays
+  if (preloaded_.valid()) cache_.merge(preloaded_.take());  // what was read already stays
   auto it = cache_.find(collection);
   if (it == cache_.end()) it = cache_.emplace(collection, read(dir_ / (collection + ".json"))).first;
   if (!it->second.ok) {

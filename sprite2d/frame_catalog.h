@@ -4,13 +4,13 @@
 // switching a frame by name can be checked in a headless run at no cost.
 // Each engine has its own (FrameCatalog::of), read when first asked.
 #include <filesystem>
-#include <future>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/system.h"
+#include "engine/worker_thread.h"
 
 namespace eng {
 class Engine;
@@ -53,7 +53,7 @@ class FrameCatalog : public eng::System {
   static Entry read(const std::filesystem::path& file);
   std::filesystem::path dir_;
   Entries cache_;
-  std::future<Entries> preloaded_;  // taken into cache_ at the first lookup
+  eng::WorkerResult<Entries> preloaded_;  // taken into cache_ at the first lookup
 };
 
 }  // namespace s2d

@@ -67,24 +67,45 @@ archive() {
   touch "$stamp"
 }
 
-build sdl2 "$(fetch libsdl2 'libsdl2-2*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-build box2d "$(fetch box2d 'box2d-*')" \
-  -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-# zlib's and LZ4's CMake files want parts that Debian's sources leave out:
-# their few C files are compiled as they are.
+# Every source is unpacked first, one at a time (apt-get source into one
+# folder); the libraries that need none of the others then build side by side.
+sdl2_src="$(fetch libsdl2 'libsdl2-2*')"
+box2d_src="$(fetch box2d 'box2d-*')"
 zlib="$(fetch zlib 'zlib-*')"
-[[ -f "$zlib/zconf.h" ]] || cp "$zlib/zconf.h.in" "$zlib/zconf.h"
-archive zlib "$zlib" . libz.a zlib.h zconf.h
-archive lz4 "$(fetch lz4 'lz4-*')" lib liblz4.a lz4.h lz4hc.h
-build sdl2_image "$(fetch libsdl2-image 'libsdl2-image-*')" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
-  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
-# Texts drawn at a size that was not cooked (a page of any shape) need
-# SDL2_ttf, on FreeType with our zlib (its own copy would clash) and no other codecs.
-build freetype "$(fetch freetype 'freetype-2*')" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON
-build sdl2_ttf "$(fetch libsdl2-ttf 'libsdl2-ttf-*')" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-  -DSDL2TTF_SAMPLES=OFF
+lz4_src="$(fetch lz4 'lz4-*')"
+image_src="$(fetch libsdl2-image 'libsdl2-image-*')"
+freetype_src="$(fetch freetype 'freetype-2*')"
+ttf_src="$(fetch libsdl2-ttf 'libsdl2-ttf-*')"
+
+sdl_and_image() {
+  build sdl2 "$sdl2_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  build sdl2_image "$image_src" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
+    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
+}
+box2d() {
+  build box2d "$box2d_src" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+}
+# zlib's and LZ4's CMake files want parts that Debian's sources leave out:
+# their few C files are compiled as they are. Texts drawn at a size that was
+# not cooked (a page of any shape) need SDL2_ttf, on FreeType with our zlib
+# (its own copy would clash) and no other codecs.
+compression_and_fonts() {
+  [[ -f "$zlib/zconf.h" ]] || cp "$zlib/zconf.h.in" "$zlib/zconf.h"
+  archive zlib "$zlib" . libz.a zlib.h zconf.h
+  archive lz4 "$lz4_src" lib liblz4.a lz4.h lz4hc.h
+  build freetype "$freetype_src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON
+}
+pids=()
+for chain in sdl_and_image box2d compression_and_fonts; do
+  "$chain" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+(( failed == 0 )) || { echo "web-deps: a library failed to build (its log is named above)" >&2; exit 1; }
+build sdl2_ttf "$ttf_src" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 # nlohmann-json is header-only: Debian's package is used as it is.
 if [[ ! -d "$prefix/include/nlohmann" ]]; then
   cp -r /usr/include/nlohmann "$prefix/include/"

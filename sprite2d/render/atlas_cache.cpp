@@ -1,6 +1,7 @@
 #include "sprite2d/render/atlas_cache.h"
 
 #include "engine/platform.h"
+#include "engine/platform/sdl/big_blocks.h"
 #include "sprite2d/render/backend.h"
 
 #include <sched.h>
@@ -24,7 +25,7 @@ std::string keyOf(std::string_view collection, int scale) {
 
 size_t slotOf(int scale) { return scale == 2 ? 1 : 0; }
 
-// One core is left to the main thread; a two-core machine gets one worker.
+// Threads besides the main one, which decodes too: a two-core machine gets one.
 size_t workerCount() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -39,20 +40,31 @@ struct AtlasCache::Job {
   Collection* owner = nullptr;
   const Atlas* atlas = nullptr;
   const AtlasFrame* frame = nullptr;
-  SDL_Texture* texture = nullptr;  // locked while its pixels are written (a backend that writes in place)
-  std::vector<char> staging;       // otherwise: the pixels until they are uploaded
-  void* target = nullptr;
-  int pitch = 0;
+  bool picture = false;      // into plain memory, kept as the frame's Picture
+  Uint32* pixels = nullptr;  // then: where they go (set ahead, or allocated by decode)
+  void* owned = nullptr;     // the block decode allocated for them, if it did
+  std::vector<char> staging;  // otherwise: the pixels until they are uploaded
   bool ok = false;
   std::string error;
 
   void decode() {
-    if (!target) {
-      staging.resize(static_cast<size_t>(frame->rect.w) * static_cast<size_t>(frame->rect.h) * 4);
+    const size_t bytes = static_cast<size_t>(frame->rect.w) * static_cast<size_t>(frame->rect.h) * 4;
+    void* target = nullptr;
+    if (picture) {
+      if (!pixels) {
+        pixels = static_cast<Uint32*>(SDL_malloc(bytes ? bytes : 1));
+        owned = pixels;
+      }
+      target = pixels;
+    } else {
+      staging.resize(bytes);
       target = staging.data();
-      pitch = frame->rect.w * 4;
     }
-    ok = atlas->decodeFrame(*frame, target, pitch, &error);
+    if (!target) {
+      error = collection + "x: frame " + frame->name + ": no memory for its pixels";
+      return;
+    }
+    ok = atlas->decodeFrame(*frame, target, frame->rect.w * 4, &error);
   }
 };
 
@@ -62,7 +74,11 @@ AtlasCache::AtlasCache(const Backend& backend, std::filesystem::path artDir)
 AtlasCache::~AtlasCache() {
   for (auto& scale : open_)
     for (auto& [key, c] : scale)
-      for (auto& [name, f] : c.frames) SDL_DestroyTexture(f.texture);
+      for (auto& [name, f] : c.frames) {
+        if (f.texture) SDL_DestroyTexture(f.texture);
+        if (f.picture.texture) SDL_DestroyTexture(f.picture.texture);
+      }
+  for (void* block : blocks_) SDL_free(block);
 }
 
 size_t AtlasCache::loadedCount() const {
@@ -75,7 +91,7 @@ size_t AtlasCache::loadedCount() const {
 void AtlasCache::preload(int scale) {
   if (preloaded_.valid() || (scale != 1 && scale != 2)) return;
   try {
-    preloaded_ = std::async(std::launch::async, [dir = dir_, scale] {
+    preloaded_ = eng::WorkerResult<Preloaded>([dir = dir_, scale] {
       Preloaded p;
       p.scale = scale;
       std::error_code ec;
@@ -94,7 +110,7 @@ void AtlasCache::preload(int scale) {
 }
 
 void AtlasCache::takePreloaded() {
-  Preloaded p = preloaded_.get();
+  Preloaded p = preloaded_.take();
   const size_t slot = slotOf(p.scale);
   // One that failed is opened again when first asked for, which tells why
   // (or finds that it has arrived since).
@@ -130,41 +146,32 @@ AtlasCache::Collection* AtlasCache::collection(std::string_view name, int scale,
   return &c;
 }
 
-void AtlasCache::prepare(Job& job) {
-  if (!backend_.writesInPlace()) return;
-  // The texture is plain memory: the pixels go straight in.
-  job.texture = backend_.makeTexture(job.frame->rect.w, job.frame->rect.h, true);
-  if (job.texture && SDL_LockTexture(job.texture, nullptr, &job.target, &job.pitch) != 0) {
-    SDL_DestroyTexture(job.texture);
-    job.texture = nullptr;
-    job.target = nullptr;
-  }
-}
-
 void AtlasCache::finish(Job& job, const Report& report) {
   Collection& c = *job.owner;
-  SDL_Texture* texture = job.texture;
-  if (texture) SDL_UnlockTexture(texture);
-  if (job.ok && !texture) {
-    texture = backend_.makeTexture(job.frame->rect.w, job.frame->rect.h, false);
-    if (texture && SDL_UpdateTexture(texture, nullptr, job.staging.data(), job.pitch) != 0) {
+  const AtlasFrame& f = *job.frame;
+  SDL_Texture* texture = nullptr;
+  if (job.ok && !job.picture) {
+    texture = backend_.makeTexture(f.rect.w, f.rect.h, false);
+    if (texture && SDL_UpdateTexture(texture, nullptr, job.staging.data(), f.rect.w * 4) != 0) {
       SDL_DestroyTexture(texture);
       texture = nullptr;
     }
-    if (!texture) job.error = job.collection + "x: frame " + job.frame->name + ": can't make a texture: " + SDL_GetError();
+    if (!texture) {
+      job.ok = false;
+      job.error = job.collection + "x: frame " + f.name + ": can't make a texture: " + SDL_GetError();
+    }
   }
   job.staging = {};
-  if (texture && !job.ok) {
-    SDL_DestroyTexture(texture);
-    texture = nullptr;
-  }
-  if (!texture) {
-    c.failedFrames.insert(job.frame->name);
+  if (job.owned && job.ok) blocks_.push_back(job.owned);
+  if (!job.ok) {
+    SDL_free(job.owned);
+    c.failedFrames.insert(f.name);
     report(c.atlas->collection(), "Art: " + job.error);
     return;
   }
-  const AtlasFrame& f = *job.frame;
-  c.frames[f.name] = {texture, SDL_Rect{0, 0, f.rect.w, f.rect.h}, f.width, f.height, f.pivotX, f.pivotY, f.opaque, f.core};
+  SheetFrame& out = c.frames[f.name];
+  out = {texture, SDL_Rect{0, 0, f.rect.w, f.rect.h}, f.width, f.height, f.pivotX, f.pivotY, f.opaque, f.core};
+  if (job.picture) out.picture = {job.pixels, f.rect.w, f.rect.h};
 }
 
 void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) {
@@ -175,24 +182,41 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
     const AtlasFrame* f = c->atlas->find(*frame);
     const auto same = [&](const Job& j) { return j.frame == f; };
     if (f && std::find_if(work.begin(), work.end(), same) == work.end())
-      work.push_back(Job{.collection = keyOf(*name, scale), .owner = c, .atlas = &*c->atlas, .frame = f});
+      work.push_back(Job{.collection = keyOf(*name, scale), .owner = c, .atlas = &*c->atlas, .frame = f,
+                         .picture = backend_.keepsPictures()});
   }
   if (work.empty()) return;
 
-  // The workers start at once and take each frame as soon as its texture is
-  // made here: making a texture (its pages cleared, twice) and decoding the
-  // frames before it go on side by side.
+  // The biggest first, so that none starts last.
+  std::stable_sort(work.begin(), work.end(), [](const Job& a, const Job& b) {
+    return static_cast<long>(a.frame->rect.w) * a.frame->rect.h > static_cast<long>(b.frame->rect.w) * b.frame->rect.h;
+  });
+  // Pictures: their pixels in one block, faulted in here before any worker
+  // writes to it. Then no thread but this one clears a page, and none waits
+  // on another's fault: fresh huge pages faulted in by several threads at
+  // once took 5 ms here, by one 0.3 ms.
+  if (work.front().picture) {
+    size_t total = 0;
+    std::vector<size_t> at;
+    for (const Job& j : work) {
+      at.push_back(total);
+      total += (static_cast<size_t>(j.frame->rect.w) * static_cast<size_t>(j.frame->rect.h) * 4 + 63) / 64 * 64;
+    }
+    if (auto* block = static_cast<char*>(SDL_malloc(total ? total : 1))) {
+      eng::faultIn(block, total);
+      blocks_.push_back(block);
+      for (size_t i = 0; i < work.size(); ++i) work[i].pixels = reinterpret_cast<Uint32*>(block + at[i]);
+    }
+  }
+  const size_t count = std::min(work.size(), workerCount() + 1);  // this thread decodes too
+
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<size_t> done;
-  size_t prepared = 0, next = 0;
+  size_t next = 0;
   auto worker = [&] {
     std::unique_lock lock(mutex);
     while (next < work.size()) {
-      if (next == prepared) {
-        changed.wait(lock);
-        continue;
-      }
       Job& job = work[next++];
       lock.unlock();
       job.decode();
@@ -202,21 +226,15 @@ void AtlasCache::require(const Wanted& wanted, int scale, const Report& report) 
     }
   };
   std::vector<std::thread> threads;
-  for (size_t n = 0; n < std::min(work.size(), workerCount()); ++n) {
+  for (size_t n = 1; n < count; ++n) {
     try {
       threads.emplace_back(worker);
     } catch (const std::system_error&) {
       break;  // fewer threads to spare
     }
   }
-  for (size_t i = 0; i < work.size(); ++i) {
-    prepare(work[i]);
-    std::lock_guard lock(mutex);
-    prepared = i + 1;
-    changed.notify_all();
-  }
-  if (threads.empty()) worker();  // no thread to spare: one after the other, here
-  // Each frame becomes a texture as soon as it is decoded, while others still decode.
+  worker();  // alongside them (all of it when no thread could start)
+  // Each frame is taken in as soon as it is decoded, while others still decode.
   for (size_t finished = 0; finished < work.size(); ++finished) {
     size_t i;
     {
@@ -242,8 +260,8 @@ const SheetFrame* AtlasCache::frame(std::string_view collectionName, std::string
     return nullptr;
   }
   if (c->failedFrames.count(name)) return nullptr;
-  Job job{.collection = keyOf(collectionName, scale), .owner = c, .atlas = &*c->atlas, .frame = f};
-  prepare(job);
+  Job job{.collection = keyOf(collectionName, scale), .owner = c, .atlas = &*c->atlas, .frame = f,
+          .picture = backend_.keepsPictures()};
   job.decode();
   finish(job, report);
   auto it = c->frames.find(name);

@@ -1,6 +1,7 @@
 #pragma once
 // The cooked art one renderer has uploaded, frame by frame: each frame a
-// texture of its own, made when a frame to be drawn first needs it. The
+// texture of its own (or, for a backend that draws from memory, a picture),
+// made when a frame to be drawn first needs it. The
 // frames a drawn frame needs are decompressed side by side on worker threads
 // before it is drawn; one needed later (an animation's next frame) is
 // decompressed there and then. A collection or frame that fails is reported
@@ -9,7 +10,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/worker_thread.h"
 #include "sprite2d/atlas.h"
+#include "sprite2d/render/quad.h"
 
 namespace eng {
 class Platform;
@@ -29,12 +31,19 @@ namespace s2d {
 class Backend;
 
 struct SheetFrame {
-  SDL_Texture* texture = nullptr;      ///< the frame's own texture
+  SDL_Texture* texture = nullptr;      ///< the frame's own texture (nullptr: its picture)
   SDL_Rect rect{};                     ///< its pixels in that texture
   float width = 0, height = 0;         ///< world units
   float pivotX = 0.5f, pivotY = 0.5f;  ///< fractions from the top-left
   bool opaque = false;                 ///< every pixel fully opaque
   SDL_Rect core{};                     ///< its largest fully opaque rectangle, texture pixels (w 0: none)
+  Picture picture;                     ///< the pixels, where the backend keeps pictures
+
+  /// Where a quad finds this frame's pixels.
+  void into(Quad& q) const {
+    q.texture = texture;
+    q.picture = picture.pixels ? &picture : nullptr;
+  }
 };
 
 class AtlasCache {
@@ -81,7 +90,6 @@ class AtlasCache {
   };
   void takePreloaded();
   bool stillArriving(std::string_view name, int scale) const;
-  void prepare(Job& job);  // main thread: the frame's texture
   void finish(Job& job, const Report& report);  // main thread: the frame, or its failure
 
   const Backend& backend_;
@@ -90,7 +98,8 @@ class AtlasCache {
   // By scale (1x, 2x), then name: looked up for every drawn piece, without allocating.
   std::map<std::string, Collection, std::less<>> open_[2];
   std::set<std::string, std::less<>> failed_[2];
-  std::future<Preloaded> preloaded_;
+  eng::WorkerResult<Preloaded> preloaded_;
+  std::vector<void*> blocks_;  // SDL_malloc'd: the pictures' pixels (a frame that failed leaves its part unused)
 };
 
 }  // namespace s2d

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "sprite2d/render/gpu/gpu_backend.h"
 #include "sprite2d/render/quad.h"
@@ -28,6 +29,30 @@ void Backend::adopt(SDL_Texture* t) const {
   SDL_SetTextureScaleMode(t, sampling());
 }
 
+SDL_Texture* Backend::textureOf(const Quad& q) const {
+  if (q.texture || !q.picture) return q.texture;
+  const Picture& p = *q.picture;
+  if (p.texture || p.failed) return p.texture;
+  p.texture = makeTexture(p.w, p.h, true);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (p.texture && SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0) {
+    const size_t row = static_cast<size_t>(p.w) * 4;
+    for (int y = 0; y < p.h; ++y)
+      std::memcpy(static_cast<char*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
+                  p.pixels + static_cast<ptrdiff_t>(y) * p.w, row);
+    SDL_UnlockTexture(p.texture);
+    return p.texture;
+  }
+  if (report_)
+    report_("Renderer: can't make a " + std::to_string(p.w) + " x " + std::to_string(p.h) +
+            " texture of art: " + SDL_GetError());
+  if (p.texture) SDL_DestroyTexture(p.texture);
+  p.texture = nullptr;
+  p.failed = true;
+  return nullptr;
+}
+
 void Backend::prepareTarget(const SDL_Rect& view, bool letterboxed) {
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
   SDL_RenderSetClipRect(sdl_, nullptr);
@@ -35,10 +60,12 @@ void Backend::prepareTarget(const SDL_Rect& view, bool letterboxed) {
   if (letterboxed) SDL_RenderSetClipRect(sdl_, &view);
 }
 
-void Backend::prepare(const Quad& q) const { applyLook(q.texture, q.color, q.opaque); }
+void Backend::prepare(const Quad& q) const {
+  if (SDL_Texture* t = textureOf(q)) applyLook(t, q.color, q.opaque);
+}
 
 void Backend::copyTurned(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, SDL_FPoint centre, int flip) {
-  SDL_RenderCopyExF(sdl_, q.texture, &src, &dst, -q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+  SDL_RenderCopyExF(sdl_, textureOf(q), &src, &dst, -q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
 void applyLook(SDL_Texture* t, eng::Color c, bool opaque) {

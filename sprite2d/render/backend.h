@@ -6,13 +6,27 @@
 // textures and hand it each piece to draw; none of them knows which it is.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/math.h"
 
 namespace s2d {
 
 struct Quad;
+
+/// Art kept as plain pixels (ARGB8888, straight alpha, rows of w x 4 bytes),
+/// for a backend that draws from memory: decoded straight into memory of
+/// its own, with no texture made, cleared and uploaded on the main thread
+/// first. SDL's texture of it is made only when SDL itself draws it
+/// (Backend::textureOf).
+struct Picture {
+  Uint32* pixels = nullptr;  ///< SDL_malloc'd, freed by its owner
+  int w = 0, h = 0;
+  mutable SDL_Texture* texture = nullptr;  ///< made on first need; destroyed by its owner
+  mutable bool failed = false;             ///< a texture could not be made: not tried again
+};
 
 class Backend {
  public:
@@ -32,9 +46,14 @@ class Backend {
   SDL_Texture* makeTexture(int w, int h, bool streaming) const;
   /// Sets a texture made elsewhere to blend and sample as makeTexture's do.
   void adopt(SDL_Texture* t) const;
-  /// Whether a locked texture's pixels are the texture itself, so a decoder
-  /// may write straight into them (no copy to upload afterwards).
-  virtual bool writesInPlace() const = 0;
+  /// Whether art is best kept as Pictures (drawn from memory) rather than
+  /// uploaded into textures.
+  virtual bool keepsPictures() const = 0;
+  /// The quad's texture: its own, or its picture's, made now if it is not
+  /// yet; nullptr when none can be made (told once through the report).
+  SDL_Texture* textureOf(const Quad& q) const;
+  /// Where a texture that could not be made is told of.
+  void setReport(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
   /// A frame of width x height output pixels begins.
   virtual void beginFrame(int width, int height) {
@@ -87,6 +106,7 @@ class Backend {
   virtual bool clearsEveryFrame() const = 0;
 
   SDL_Renderer* sdl_;
+  std::function<void(const std::string&)> report_;
 };
 
 /// Sets a texture's colour and alpha mods and its blending for this look:

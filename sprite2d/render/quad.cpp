@@ -87,7 +87,7 @@ void Painter::replay() {
 }
 
 void Painter::drawNow(Quad q) {
-  if (!q.texture || q.width <= 0 || q.height <= 0 || q.color.a <= 0.002f) return;
+  if ((!q.texture && !q.picture) || q.width <= 0 || q.height <= 0 || q.color.a <= 0.002f) return;
   q.angle = foldHalfTurn(q.angle, q.mirrorX, q.mirrorY);
   float px = q.mirrorX ? 1 - q.pivotX : q.pivotX, py = q.mirrorY ? 1 - q.pivotY : q.pivotY;
   float rx = std::max(px, 1 - px) * q.width, ry = std::max(py, 1 - py) * q.height;

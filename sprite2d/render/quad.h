@@ -15,6 +15,7 @@ namespace s2d {
 
 struct Quad {
   SDL_Texture* texture = nullptr;
+  const Picture* picture = nullptr;    ///< the pixels instead, where texture is null
   SDL_Rect source{};                   ///< texture pixels
   eng::Vec2 at;                        ///< where the pivot lands, output pixels (y down)
   float width = 0, height = 0;         ///< output pixels, positive

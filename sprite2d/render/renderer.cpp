@@ -26,6 +26,7 @@ Renderer::Renderer(std::unique_ptr<Backend> backend)
       atlases_(*backend_, eng::cookedDir() / "art"),
       texts_(*backend_, eng::cookedDir() / "texts.bin"),
       textures_(*backend_) {
+  backend_->setReport([this](const std::string& line) { report(line); });
   setOutputSize(960, 640);
   atlases_.preload(scale_);  // a window of the logical size draws at 1x
 }
@@ -201,7 +202,7 @@ void Renderer::drawSprite(const Sprite& s, const eng::Camera& camera) {
     if (s.collection.empty() || s.frame.empty() || !mayShow(s, p, camera)) return;
     const SheetFrame* f = sheetFrame(s.collection, s.frame, "Sprite", s.object().name());
     if (!f) return;  // reported
-    q.texture = f->texture;
+    f->into(q);
     q.source = f->rect;
     q.pivotX = f->pivotX, q.pivotY = f->pivotY;
     q.opaque = f->opaque;
@@ -257,7 +258,7 @@ void Renderer::drawParticles(const eng::ParticleSystem& ps, const eng::Camera& c
     eng::Vec3 screen = camera.worldToScreen({p.position.x, p.position.y, z});
     float k = ps.scaleOf(p);
     Quad q;
-    q.texture = f->texture;
+    f->into(q);
     q.source = f->rect;
     q.at = box_.toOutput({screen.x, screen.y});
     q.width = f->width * k * ppu;

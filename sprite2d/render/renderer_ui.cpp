@@ -39,9 +39,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
   eng::Color color = uiColor(e);
 
   // A texture or sheet frame stretched over the box, or over its left `part`.
-  auto stretch = [&](SDL_Texture* texture, SDL_Rect source, bool opaque, float part, SDL_Rect core = {}) {
-    Quad q;
-    q.texture = texture;
+  auto stretchQuad = [&](Quad& q, SDL_Rect source, bool opaque, float part, SDL_Rect core = {}) {
     q.source = source;
     q.source.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(source.w) * part)));
     q.width = b.w * part;
@@ -55,6 +53,16 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
     q.core = core;
     painter_.draw(q);
   };
+  auto stretch = [&](SDL_Texture* texture, SDL_Rect source, bool opaque, float part) {
+    Quad q;
+    q.texture = texture;
+    stretchQuad(q, source, opaque, part);
+  };
+  auto stretchFrame = [&](const SheetFrame& f, float part, SDL_Rect core = {}) {
+    Quad q;
+    f.into(q);
+    stretchQuad(q, f.rect, f.opaque, part, core);
+  };
   auto frame = [&](const std::string& collection, const std::string& name, const char* who) {
     return sheetFrame(collection, name, who, e.object->name());
   };
@@ -64,7 +72,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
       if (SDL_Texture* t = textures_.get(image->sprite->texture)) stretch(t, image->sprite->rect, image->sprite->texture->opaque(), 1);
     } else if (!image->frame.empty()) {
       if (const SheetFrame* f = frame(image->collection, image->frame, "Image"))
-        stretch(f->texture, f->rect, f->opaque, 1, f->core);
+        stretchFrame(*f, 1, f->core);
     } else {
       painter_.fill(b.x, b.y, b.w, b.h, color);
     }
@@ -97,12 +105,12 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
         slider->backgroundFrame.empty() ? nullptr : frame(slider->collection, slider->backgroundFrame, "Slider");
     const SheetFrame* ff = slider->fillFrame.empty() ? nullptr : frame(slider->collection, slider->fillFrame, "Slider");
     if (bf)
-      stretch(bf->texture, bf->rect, bf->opaque, 1);
+      stretchFrame(*bf, 1);
     else
       painter_.fill(b.x, b.y, b.w, b.h, back);
     if (part <= 0) return;
     if (ff)
-      stretch(ff->texture, ff->rect, ff->opaque, part);
+      stretchFrame(*ff, part);
     else
       painter_.fill(b.x, b.y, b.w * part, b.h, fill);
   }

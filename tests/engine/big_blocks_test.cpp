@@ -170,4 +170,28 @@ TEST_F(BigBlocks, SdlSurfacesComeFromTheRegionOnceInstalled) {
   EXPECT_EQ(bigBlockStats().blocks, before.blocks);
 }
 
+// Faulting a block in maps every page of it and changes no byte, inside it or
+// beside it (a block the C library placed mid-page).
+TEST(FaultIn, MapsThePagesAndKeepsEveryByte) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  {
+    const std::size_t n = 3 * kMB;
+    auto* p = static_cast<unsigned char*>(bigBlockMalloc(n));
+    ASSERT_NE(p, nullptr);
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+    const std::size_t whole = (reinterpret_cast<std::uintptr_t>(p) + n - from) / page * page;
+    for (std::size_t i = 0; i < n; i += 65536 + 3) p[i] = static_cast<unsigned char>(i % 251 + 1);
+    eng::faultIn(p, n);
+    EXPECT_EQ(residentPages(reinterpret_cast<void*>(from), whole), whole / page);
+    for (std::size_t i = 0; i < n; i += 65536 + 3) ASSERT_EQ(p[i], static_cast<unsigned char>(i % 251 + 1)) << i;
+    bigBlockFree(p);
+  }
+  std::vector<unsigned char> heap(6 * page);
+  for (std::size_t i = 0; i < heap.size(); ++i) heap[i] = static_cast<unsigned char>(i * 31 + 5);
+  const std::vector<unsigned char> before = heap;
+  eng::faultIn(heap.data() + 100, 3 * page + 7);
+  EXPECT_EQ(heap, before);
+  eng::faultIn(nullptr, 0);  // nothing to do
+}
+
 }  // namespace

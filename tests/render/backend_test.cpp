@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "app/types.h"
@@ -13,7 +14,9 @@
 #include "engine/engine.h"
 #include "sprite2d/render/backend.h"
 #include "sprite2d/render/offscreen.h"
+#include "sprite2d/render/quad.h"
 #include "sprite2d/render/renderer.h"
+#include "sprite2d/render/software/software_backend.h"
 
 namespace {
 
@@ -69,6 +72,78 @@ TEST(Backend, TheGpuOneDrawsTheGamesScreensAsTheSoftwareOneDoes) {
   }
   SDL_DestroyRenderer(sdl);
   SDL_DestroyWindow(window);
+}
+
+// Art kept as a picture draws the bytes the same art in a streaming texture
+// draws, whether the software backend draws it itself or hands it to SDL;
+// and only SDL's drawing makes the picture a texture.
+TEST(Backend, APictureDrawsAsItsTextureAndBecomesOneOnlyForSdl) {
+  constexpr int kW = 48, kH = 40;
+  std::vector<Uint32> art(kW * kH);
+  std::mt19937 rng(5);
+  for (Uint32& p : art) p = (rng() & 0xffffffu) | (rng() % 3 == 0 ? 0xff000000u : (rng() & 255u) << 24);
+
+  struct Case {
+    const char* name;
+    float width, height, angle;
+    eng::Color colour;
+  };
+  const Case cases[] = {
+      {"straight", kW, kH, 0, {1, 1, 1, 1}},
+      {"scaled", kW * 1.5f, kH * 0.75f, 0, {1, 1, 1, 1}},
+      {"turned", kW, kH, 30, {1, 1, 1, 1}},
+      {"tinted and faded", kW, kH, 0, {0.4f, 0.9f, 0.2f, 0.6f}},
+  };
+  for (bool direct : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (direct ? ", drawn directly where it can be" : ", drawn by SDL"));
+      s2d::Picture picture{art.data(), kW, kH};
+      bool madeTexture = false;
+      auto frame = [&](bool asPicture) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 160, 120, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xff336699u);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+        std::vector<Uint32> px;
+        {
+          s2d::SoftwareBackend backend(sdl, s, {.scaledCopies = true, .directFills = true, .directCopies = direct});
+          backend.leaveOutCovered(false);
+          SDL_Texture* texture = nullptr;
+          s2d::Quad q;
+          if (asPicture) {
+            q.picture = &picture;
+          } else {
+            texture = backend.makeTexture(kW, kH, true);
+            void* pixels = nullptr;
+            int pitch = 0;
+            EXPECT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
+            for (int y = 0; y < kH; ++y)
+              std::copy_n(&art[static_cast<size_t>(y * kW)], kW, static_cast<Uint32*>(pixels) + y * pitch / 4);
+            SDL_UnlockTexture(texture);
+            q.texture = texture;
+          }
+          q.source = {0, 0, kW, kH};
+          q.at = {80, 60};
+          q.width = c.width, q.height = c.height, q.angle = c.angle, q.color = c.colour;
+          backend.beginFrame(160, 120);
+          s2d::Painter painter(backend, SDL_Rect{0, 0, 160, 120});
+          painter.draw(q);
+          backend.endFrame();
+          SDL_RenderFlush(sdl);
+          px.assign(static_cast<const Uint32*>(s->pixels), static_cast<const Uint32*>(s->pixels) + 160 * 120);
+          if (texture) SDL_DestroyTexture(texture);
+          madeTexture = picture.texture != nullptr;
+          if (picture.texture) SDL_DestroyTexture(picture.texture);
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(s);
+        return px;
+      };
+      const std::vector<Uint32> fromTexture = frame(false);
+      const std::vector<Uint32> fromPicture = frame(true);
+      EXPECT_EQ(fromPicture, fromTexture);
+      // SDL draws it when the backend can't: unscaled pieces it draws itself.
+      EXPECT_EQ(madeTexture, !direct || c.width != kW) << "a texture made of the picture";
+    }
 }
 
 }  // namespace

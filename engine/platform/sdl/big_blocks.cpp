@@ -176,6 +176,25 @@ void bigBlockFree(void* p) {
   else std::free(p);
 }
 
+void faultIn(void* p, std::size_t bytes) {
+#ifndef __EMSCRIPTEN__
+  if (!p || !bytes) return;
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+  auto start = reinterpret_cast<std::uintptr_t>(p), end = start + bytes;
+  const std::uintptr_t from = start / kPage * kPage, to = roundUp(end, kPage);
+  if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
+  // An older kernel: one write a page, each of a byte that is ours, as it was.
+  for (std::uintptr_t at = start; at < end; at = (at / kPage + 1) * kPage) {
+    volatile char* c = reinterpret_cast<volatile char*>(at);
+    *c = *c;
+  }
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
 BigBlockStats bigBlockStats() { return region().stats(); }
 
 bool useBigBlocksForSdl() {

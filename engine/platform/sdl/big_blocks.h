@@ -24,6 +24,12 @@ struct BigBlockStats {
 /// the heap, or when SDL refuses because it already allocated.
 bool useBigBlocksForSdl();
 
+/// Faults in the pages of [p, p + bytes), memory this thread owns, here and
+/// now, their contents unchanged: then the threads that fill it next fault
+/// nothing. On a virtual machine, several threads faulting in fresh huge
+/// pages at once can stall for milliseconds, one thread doing it is quick.
+void faultIn(void* p, std::size_t bytes);
+
 /// The region's counts, for tests and the benchmarks.
 BigBlockStats bigBlockStats();
 

@@ -5,7 +5,7 @@
 namespace s2d {
 
 bool GpuBackend::copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, int) {
-  SDL_RenderCopyF(sdl_, q.texture, &src, &dst);
+  SDL_RenderCopyF(sdl_, textureOf(q), &src, &dst);
   return true;
 }
 

@@ -11,7 +11,7 @@ class GpuBackend final : public Backend {
  public:
   explicit GpuBackend(SDL_Renderer* sdl) : Backend(sdl) {}
   const char* name() const override { return "gpu"; }
-  bool writesInPlace() const override { return false; }
+  bool keepsPictures() const override { return false; }
   bool snaps() const override { return false; }
   bool copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, int order) override;
   bool fill(const SDL_FRect& r, SDL_Color colour, bool blend, const SDL_Rect& clip, int order) override;

@@ -17,7 +17,7 @@ constexpr int kLeastCover = 32 * 32;  // pixels: smaller covers would only cut d
 // Turning is four times dearer with linear filtering, but a scaled copy is
 // both smoother and cheaper with it. A copy at its own size looks the same
 // either way.
-void chooseFilter(const Quad& q) {
+void chooseFilter(const Quad& q, SDL_Texture* texture) {
   SDL_ScaleMode want;
   if (q.angle != 0)
     want = SDL_ScaleModeNearest;
@@ -26,8 +26,15 @@ void chooseFilter(const Quad& q) {
   else
     return;
   SDL_ScaleMode have;
-  SDL_GetTextureScaleMode(q.texture, &have);
-  if (have != want) SDL_SetTextureScaleMode(q.texture, want);
+  SDL_GetTextureScaleMode(texture, &have);
+  if (have != want) SDL_SetTextureScaleMode(texture, want);
+}
+
+// The quad's pixels where they are in memory: its picture's, or its
+// texture's when that is a streaming one.
+DirectCopy::Source pixelsOf(const Quad& q) {
+  if (!q.texture && q.picture) return {q.picture->pixels, q.picture->w * 4, q.picture->w, q.picture->h};
+  return DirectCopy::of(q.texture);
 }
 
 }  // namespace
@@ -66,9 +73,13 @@ void SoftwareBackend::present() {
 // a texture's mods and filter are set only when SDL draws it.
 void SoftwareBackend::prepare(const Quad&) const {}
 
-void SoftwareBackend::sdlLook(const Quad& q, SDL_Texture* texture) const {
+SDL_Texture* SoftwareBackend::sdlLook(const Quad& q, SDL_Texture* texture) const {
+  const bool own = !texture;
+  if (own) texture = textureOf(q);
+  if (!texture) return nullptr;
   applyLook(texture, q.color, q.opaque);
-  if (texture == q.texture) chooseFilter(q);
+  if (own) chooseFilter(q, texture);
+  return texture;
 }
 
 void SoftwareBackend::noteCopy(const Quad& q, const SDL_Rect& src, const SDL_Rect& out, const SDL_Rect& clip,
@@ -106,20 +117,20 @@ bool SoftwareBackend::copy(const Quad& q, const SDL_Rect& src, const SDL_FRect& 
   const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
   const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};  // whole pixels
   if (paths_.scaledCopies && (w != src.w || h != src.h)) {
-    if (ScaledCopies::Stretched copy = copies_.get(sdl_, q.texture, src, w, h); copy.texture) {
+    if (ScaledCopies::Stretched copy = copies_.get(sdl_, textureOf(q), src, w, h); copy.texture) {
       const DirectCopy::Source pixels{copy.pixels, copy.pitch, copy.source.w, copy.source.h};
       if (covering_) return copyVisible(q, copy.texture, pixels, copy.source, out, order);
       copyOne(q, copy.texture, pixels, copy.source, out);
       return true;
     }
   }
-  const DirectCopy::Source pixels = DirectCopy::of(q.texture);
-  if (covering_) return copyVisible(q, q.texture, pixels, src, out, order);
+  // nullptr: the quad's own texture, made only if SDL draws it.
+  const DirectCopy::Source pixels = pixelsOf(q);
+  if (covering_) return copyVisible(q, nullptr, pixels, src, out, order);
   if (w == src.w && h == src.h) {
-    copyOne(q, q.texture, pixels, src, out);
-  } else {
-    sdlLook(q, q.texture);
-    SDL_RenderCopyF(sdl_, q.texture, &src, &dst);
+    copyOne(q, nullptr, pixels, src, out);
+  } else if (SDL_Texture* t = sdlLook(q, nullptr)) {
+    SDL_RenderCopyF(sdl_, t, &src, &dst);
   }
   return true;
 }
@@ -143,19 +154,17 @@ void SoftwareBackend::copyOne(const Quad& q, SDL_Texture* texture, const DirectC
     SDL_RenderFlush(sdl_);  // what is queued lies below
     if (copier_.copy(direct_, directClip(), pixels, src, out.x, out.y, lookOf(q))) return;
   }
-  sdlLook(q, texture);
-  SDL_RenderCopy(sdl_, texture, &src, &out);
+  if (SDL_Texture* t = sdlLook(q, texture)) SDL_RenderCopy(sdl_, t, &src, &out);
 }
 
 void SoftwareBackend::copyTurned(const Quad& q, const SDL_Rect& src, const SDL_FRect& dst, SDL_FPoint centre, int flip) {
   if (direct_ && paths_.directCopies) {
-    if (DirectCopy::Source pixels = DirectCopy::of(q.texture); pixels.pixels) {
+    if (DirectCopy::Source pixels = pixelsOf(q); pixels.pixels) {
       SDL_RenderFlush(sdl_);
       if (copier_.turned(direct_, directClip(), pixels, src, dst, centre, -q.angle, flip, lookOf(q))) return;
     }
   }
-  sdlLook(q, q.texture);
-  Backend::copyTurned(q, src, dst, centre, flip);
+  if (sdlLook(q, nullptr)) Backend::copyTurned(q, src, dst, centre, flip);
 }
 
 bool SoftwareBackend::fill(const SDL_FRect& r, SDL_Color colour, bool blend, const SDL_Rect& clip, int order) {
@@ -225,9 +234,8 @@ bool SoftwareBackend::copyVisible(const Quad& q, SDL_Texture* texture, const Dir
   if (n < 0) {
     if (whole) {
       copyOne(q, texture, pixels, src, out);
-    } else {
-      sdlLook(q, texture);
-      SDL_RenderCopy(sdl_, texture, &src, &out);
+    } else if (SDL_Texture* t = sdlLook(q, texture)) {
+      SDL_RenderCopy(sdl_, t, &src, &out);
     }
     return true;
   }

@@ -37,7 +37,7 @@ class SoftwareBackend final : public Backend {
   SoftwareBackend(SDL_Renderer* sdl, SDL_Surface* surface, Paths paths) : Backend(sdl), surface_(surface), paths_(paths) {}
 
   const char* name() const override { return "software"; }
-  bool writesInPlace() const override { return true; }
+  bool keepsPictures() const override { return true; }
   void beginFrame(int width, int height) override;
   bool recordsFrame() const override { return leaveOut_; }
   void endFrame() override { copies_.endFrame(); }
@@ -68,6 +68,8 @@ class SoftwareBackend final : public Backend {
  private:
   /// The surface SDL draws into this frame when fills may blend into it directly.
   SDL_Surface* directSurface(int width, int height) const;
+  // `texture`: what SDL draws where the pixels cannot be drawn directly;
+  // nullptr for the quad's own (made then, if it is a picture's).
   /// A copy pixel for pixel (out the size of src), cut around later covers; false when all is hidden.
   bool copyVisible(const Quad& q, SDL_Texture* texture, const DirectCopy::Source& pixels, const SDL_Rect& src,
                    const SDL_Rect& out, int order);
@@ -75,8 +77,9 @@ class SoftwareBackend final : public Backend {
   /// texture's, when it has them in memory) where it can be, else through SDL.
   void copyOne(const Quad& q, SDL_Texture* texture, const DirectCopy::Source& pixels, const SDL_Rect& src,
                const SDL_Rect& out);
-  /// The quad's look set on a texture SDL is about to draw.
-  void sdlLook(const Quad& q, SDL_Texture* texture) const;
+  /// The quad's look set on a texture SDL is about to draw (nullptr: the
+  /// quad's own, its filter chosen too); that texture, or nullptr when none.
+  SDL_Texture* sdlLook(const Quad& q, SDL_Texture* texture) const;
   /// Where a direct drawing may land: SDL's clip, or the whole surface.
   SDL_Rect directClip() const;
 
