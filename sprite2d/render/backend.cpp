@@ -1,5 +1,7 @@
 #include "sprite2d/render/backend.h"
 
+#include "engine/platform/sdl/big_blocks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,6 +44,13 @@ SDL_Texture* Backend::textureOf(const Quad& q) const {
       std::memcpy(static_cast<char*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
                   p.pixels + static_cast<ptrdiff_t>(y) * p.w, row);
     SDL_UnlockTexture(p.texture);
+    // A texture whose pixels are plain rows in memory (the software
+    // renderer's) holds the picture from now on: one copy of it, not two.
+    int inPitch = 0;
+    if (Uint32* in = memoryOf(p.texture, &inPitch); in && inPitch == static_cast<int>(row)) {
+      eng::releasePages(p.pixels, row * static_cast<size_t>(p.h));
+      p.pixels = in;
+    }
     return p.texture;
   }
   if (report_)

@@ -22,7 +22,9 @@ struct Quad;
 /// first. SDL's texture of it is made only when SDL itself draws it
 /// (Backend::textureOf).
 struct Picture {
-  Uint32* pixels = nullptr;  ///< SDL_malloc'd, freed by its owner
+  /// SDL_malloc'd, freed by its owner; once SDL has a texture of it that
+  /// keeps its pixels in plain rows too, those (the picture's own pages given back).
+  mutable Uint32* pixels = nullptr;
   int w = 0, h = 0;
   mutable SDL_Texture* texture = nullptr;  ///< made on first need; destroyed by its owner
   mutable bool failed = false;             ///< a texture could not be made: not tried again
@@ -52,6 +54,12 @@ class Backend {
   /// The quad's texture: its own, or its picture's, made now if it is not
   /// yet; nullptr when none can be made (told once through the report).
   SDL_Texture* textureOf(const Quad& q) const;
+  /// Where a texture's pixels stay in memory, in rows `*pitch` bytes apart,
+  /// for as long as it lives; nullptr where they are not plain memory.
+  virtual Uint32* memoryOf(SDL_Texture* t, int* pitch) const {
+    (void)t, (void)pitch;
+    return nullptr;
+  }
   /// Where a texture that could not be made is told of.
   void setReport(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 

@@ -97,7 +97,10 @@ TEST(Backend, APictureDrawsAsItsTextureAndBecomesOneOnlyForSdl) {
   for (bool direct : {false, true})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (direct ? ", drawn directly where it can be" : ", drawn by SDL"));
-      s2d::Picture picture{art.data(), kW, kH};
+      // The picture's memory as the art cache's: its pages may be given back.
+      auto* own = static_cast<Uint32*>(SDL_malloc(art.size() * 4));
+      std::copy(art.begin(), art.end(), own);
+      s2d::Picture picture{own, kW, kH};
       bool madeTexture = false;
       auto frame = [&](bool asPicture) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 160, 120, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -132,7 +135,12 @@ TEST(Backend, APictureDrawsAsItsTextureAndBecomesOneOnlyForSdl) {
           px.assign(static_cast<const Uint32*>(s->pixels), static_cast<const Uint32*>(s->pixels) + 160 * 120);
           if (texture) SDL_DestroyTexture(texture);
           madeTexture = picture.texture != nullptr;
-          if (picture.texture) SDL_DestroyTexture(picture.texture);
+          if (picture.texture) {
+            // From then on one copy of it: the texture's.
+            int pitch = 0;
+            EXPECT_EQ(picture.pixels, backend.memoryOf(picture.texture, &pitch));
+            SDL_DestroyTexture(picture.texture);
+          }
         }
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(s);
@@ -143,6 +151,7 @@ TEST(Backend, APictureDrawsAsItsTextureAndBecomesOneOnlyForSdl) {
       EXPECT_EQ(fromPicture, fromTexture);
       // SDL draws it when the backend can't: unscaled pieces it draws itself.
       EXPECT_EQ(madeTexture, !direct || c.width != kW) << "a texture made of the picture";
+      SDL_free(own);
     }
 }
 

@@ -195,6 +195,17 @@ void faultIn(void* p, std::size_t bytes) {
 #endif
 }
 
+void releasePages(void* p, std::size_t bytes) {
+#ifndef __EMSCRIPTEN__
+  constexpr std::uintptr_t kSmall = 4096;
+  auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = roundUp(start, kSmall), to = (start + bytes) / kSmall * kSmall;
+  if (p && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
 BigBlockStats bigBlockStats() { return region().stats(); }
 
 bool useBigBlocksForSdl() {

@@ -30,6 +30,12 @@ bool useBigBlocksForSdl();
 /// pages at once can stall for milliseconds, one thread doing it is quick.
 void faultIn(void* p, std::size_t bytes);
 
+/// Gives the whole pages inside [p, p + bytes) back to the system, their
+/// contents dropped (they read as zeros if touched again), the allocation
+/// itself left as it is: for memory whose bytes now live elsewhere until
+/// the block is freed.
+void releasePages(void* p, std::size_t bytes);
+
 /// The region's counts, for tests and the benchmarks.
 BigBlockStats bigBlockStats();
 

@@ -39,6 +39,12 @@ DirectCopy::Source pixelsOf(const Quad& q) {
 
 }  // namespace
 
+Uint32* SoftwareBackend::memoryOf(SDL_Texture* t, int* pitch) const {
+  const DirectCopy::Source s = DirectCopy::of(t);
+  *pitch = s.pitch;
+  return const_cast<Uint32*>(s.pixels);
+}
+
 void SoftwareBackend::beginFrame(int width, int height) {
   covers_.clear();
   covering_ = leaveOut_;

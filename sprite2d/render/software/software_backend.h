@@ -38,6 +38,7 @@ class SoftwareBackend final : public Backend {
 
   const char* name() const override { return "software"; }
   bool keepsPictures() const override { return true; }
+  Uint32* memoryOf(SDL_Texture* t, int* pitch) const override;
   void beginFrame(int width, int height) override;
   bool recordsFrame() const override { return leaveOut_; }
   void endFrame() override { copies_.endFrame(); }
