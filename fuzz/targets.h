@@ -32,11 +32,16 @@ namespace fuzz {
 /// A scene file: loaded as the game loads one, then a second of frames run
 /// (physics, particles, routines), since much of a scene only acts once it plays.
 inline void sceneFile(const uint8_t* data, size_t size) {
-  // Read as the game reads it, which must be what the JSON library makes of it.
-  auto doc = eng::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
-  const auto library = nlohmann::json::parse(data, data + size, nullptr, false);
-  if (doc.is_discarded() != library.is_discarded() || (!doc.is_discarded() && (doc != library || doc.dump() != library.dump())))
+  // What the game's reader takes itself must be what the library reads;
+  // the rest it leaves to the library. (Only what it took is compared: its
+  // nesting is bounded, and comparing or printing a document recurses.)
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  nlohmann::json quick;
+  const bool took = eng::json_detail::parseQuickly(text, quick);
+  auto library = nlohmann::json::parse(data, data + size, nullptr, false);
+  if (took && (library.is_discarded() || quick != library || quick.dump() != library.dump()))
     broken("the game's JSON reader and the library disagree");
+  const nlohmann::json doc = took ? std::move(quick) : std::move(library);
   if (doc.is_discarded()) return;
   eng::Engine engine;
   app::registerAllTypes(engine.registry());
