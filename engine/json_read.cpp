@@ -56,17 +56,35 @@ class Quick {
     }
   }
 
-  bool object(json& out, int depth) {
-    if (depth > kMaxQuickDepth) return false;
-    ++p_;  // {
-    out = json::object();
-    auto& members = out.get_ref<json::object_t&>();
+  // The members of an object or the items of an array, up to `close`:
+  // `each` reads one.
+  template <class Each>
+  bool list(char close, Each&& each) {
+    ++p_;  // the opening bracket
     space();
-    if (p_ < end_ && *p_ == '}') {
+    if (p_ < end_ && *p_ == close) {
       ++p_;
       return true;
     }
     for (;;) {
+      if (!each()) return false;
+      space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != close) return false;
+      ++p_;
+      return true;
+    }
+  }
+
+  bool object(json& out, int depth) {
+    if (depth > kMaxQuickDepth) return false;
+    out = json::object();
+    auto& members = out.get_ref<json::object_t&>();
+    return list('}', [&] {
       space();
       std::string key;
       if (p_ == end_ || *p_ != '"' || !string(key)) return false;
@@ -76,41 +94,18 @@ class Quick {
       json v;
       if (!value(v, depth)) return false;
       members.insert_or_assign(std::move(key), std::move(v));  // a repeated key: the last one, as the library does
-      space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != '}') return false;
-      ++p_;
       return true;
-    }
+    });
   }
 
   bool array(json& out, int depth) {
     if (depth > kMaxQuickDepth) return false;
-    ++p_;  // [
     out = json::array();
     auto& items = out.get_ref<json::array_t&>();
-    space();
-    if (p_ < end_ && *p_ == ']') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
+    return list(']', [&] {
       items.emplace_back();
-      if (!value(items.back(), depth)) return false;
-      space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != ']') return false;
-      ++p_;
-      return true;
-    }
+      return value(items.back(), depth);
+    });
   }
 
   // Plain ASCII with the one-letter escapes; anything else goes to the library.
