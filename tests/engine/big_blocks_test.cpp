@@ -194,4 +194,22 @@ TEST(FaultIn, MapsThePagesAndKeepsEveryByte) {
   eng::faultIn(nullptr, 0);  // nothing to do
 }
 
+TEST(ReleasePages, GivesBackOnlyTheWholePagesInside) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t n = 6 * page;
+  auto* p = static_cast<unsigned char*>(mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(p, MAP_FAILED);
+  std::memset(p, 7, n);
+  // From 100 bytes into the first page to 100 bytes into the fifth: pages 1 to 3 are wholly inside.
+  eng::releasePages(p + 100, 4 * page);
+  EXPECT_EQ(residentPages(p + page, 3 * page), 0u);
+  EXPECT_EQ(residentPages(p, page), 1u);
+  EXPECT_EQ(residentPages(p + 4 * page, 2 * page), 2u);
+  EXPECT_TRUE(std::all_of(p, p + page, [](unsigned char c) { return c == 7; }));
+  EXPECT_TRUE(std::all_of(p + 4 * page, p + n, [](unsigned char c) { return c == 7; }));
+  eng::releasePages(p + 10, page - 20);  // no whole page inside: nothing
+  EXPECT_EQ(residentPages(p, page), 1u);
+  munmap(p, n);
+}
+
 }  // namespace

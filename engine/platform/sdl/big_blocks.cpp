@@ -197,9 +197,8 @@ void faultIn(void* p, std::size_t bytes) {
 
 void releasePages(void* p, std::size_t bytes) {
 #ifndef __EMSCRIPTEN__
-  constexpr std::uintptr_t kSmall = 4096;
   auto start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t from = roundUp(start, kSmall), to = (start + bytes) / kSmall * kSmall;
+  const std::uintptr_t from = roundUp(start, kPage), to = (start + bytes) / kPage * kPage;
   if (p && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 #else
   (void)p, (void)bytes;
