@@ -80,7 +80,7 @@ class Collider : public Behaviour {
 
 /// A box in the main world: solid or a trigger. `size` and `center` are in
 /// the object's local units (the object's scale applies).
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
  public:
   Vec3 size{1, 1, 1};
   Vec3 center;
@@ -96,7 +96,7 @@ class BoxCollider : public Collider {
 
 /// A box in the separate 2D world; it follows its object's transform. A 2D
 /// trigger reports onTriggerEnter2D when any other 2D collider begins to overlap it.
-class BoxCollider2D : public Collider {
+class BoxCollider2D final : public Collider {
  public:
   Vec2 size{1, 1};
   Vec2 offset;

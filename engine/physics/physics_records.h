@@ -3,6 +3,11 @@
 // Box2D side, and the poses last exchanged with the object's transform.
 #include <box2d/box2d.h>
 
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
 #include "engine/physics/collider_box.h"
 #include "engine/physics/physics.h"
 
@@ -36,27 +41,74 @@ struct BodyRecord {
   bool warned = false;  ///< a bad pose or setting was logged once
 };
 
-struct ColliderRecord {
-  Collider* comp = nullptr;  ///< the BoxCollider or BoxCollider2D; nullptr once gone
-  bool is2D = false;
-  bool trigger = false;         ///< as built into the fixture
-  bool dropped = false;         ///< switched off since it was built: rebuild, so it enters afresh
-  BodyRecord* owner = nullptr;  ///< the body it rides on; nullptr: a body of its own
-  b2Body* ownBody = nullptr;    ///< static in the main world, a follower in the 2D world
+/// Every fixed step reads each collider's record (to tell whether its box
+/// moved), and after the sleep between frames that memory is rarely still in
+/// the cache: what the check of a collider that stands still reads comes
+/// first, and the records are kept side by side (ColliderPool).
+struct alignas(64) ColliderRecord {
+  Collider* comp = nullptr;            ///< the BoxCollider or BoxCollider2D; nullptr once gone
+  const GameObject* object = nullptr;  ///< comp's object, read here rather than through comp
   b2Fixture* fixture = nullptr;
-  ShapeKey shape;  ///< as last given to Box2D
-  Pose ownPose;    ///< its own body's pose as last set
-  // The world box, recomputed only when the transform or the settings change.
-  WorldBox box;
-  TransformStamp stamp;
+  b2Body* ownBody = nullptr;    ///< static in the main world, a follower in the 2D world
+  BodyRecord* owner = nullptr;  ///< the body it rides on; nullptr: a body of its own
+  unsigned boxSerial = 0;       ///< counts recomputations of `box`
+  unsigned syncedSerial = 0;    ///< the `box` Box2D last got
+  // The settings and transform `box` was computed from.
   Vec3 boxCentre;
   Vec2 boxSize;
+  float boxTurn = 0;  ///< BoxCollider::angle
+  bool is2D = false;
+  bool trigger = false;   ///< as built into the fixture
+  bool dropped = false;   ///< switched off since it was built: rebuild, so it enters afresh
   bool boxValid = false;
-  unsigned boxSerial = 0;     ///< counts recomputations of `box`
-  unsigned syncedSerial = 0;  ///< the `box` Box2D last got
-  b2Transform evaluated;      ///< own follower bodies: where Box2D last tested its contacts
   bool hasEvaluated = false;
   bool warned = false;
+  TransformStamp stamp;
+  // Read only when something changed.
+  WorldBox box;           ///< the world box, recomputed only when the transform or the settings change
+  ShapeKey shape;         ///< as last given to Box2D
+  Pose ownPose;           ///< its own body's pose as last set
+  b2Transform evaluated;  ///< own follower bodies: where Box2D last tested its contacts
+};
+
+/// Collider records in blocks, side by side in the order they are made, so
+/// that a pass over them reads consecutive memory instead of one allocation
+/// per record wherever the heap put it. A freed record's slot is reused.
+class ColliderPool {
+ public:
+  ColliderPool() = default;
+  ColliderPool(const ColliderPool&) = delete;
+  ColliderPool& operator=(const ColliderPool&) = delete;
+  ColliderRecord* make() {
+    void* slot;
+    if (!free_.empty()) {
+      slot = free_.back();
+      free_.pop_back();
+    } else {
+      if (blocks_.empty() || used_ == kBlock) {
+        blocks_.push_back(std::make_unique<Block>());
+        used_ = 0;
+      }
+      slot = &blocks_.back()->slots[used_++];
+    }
+    return new (slot) ColliderRecord();
+  }
+  void release(ColliderRecord* r) {
+    r->~ColliderRecord();
+    free_.push_back(r);
+  }
+
+ private:
+  static constexpr size_t kBlock = 32;
+  struct Slot {
+    alignas(ColliderRecord) std::byte bytes[sizeof(ColliderRecord)];
+  };
+  struct Block {
+    Slot slots[kBlock];
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t used_ = 0;  // slots handed out of the last block
+  std::vector<void*> free_;
 };
 
 enum class ContactKind : int { TriggerEnter, TriggerExit, CollisionEnter, TriggerEnter2D };

@@ -55,9 +55,20 @@ bool countsMain(const b2Fixture* a, const b2Fixture* b) { return a->IsSensor() |
 // Every 2D fixture is a Box2D sensor: nothing in the 2D world pushes, it only overlaps.
 bool countsFlat(const b2Fixture* a, const b2Fixture* b) { return recordOf(a)->trigger || recordOf(b)->trigger; }
 
-Vec3 centreSetting(const ColliderRecord& r) { return r.comp->boxCentre(); }
-Vec2 sizeSetting(const ColliderRecord& r) { return r.comp->boxSize(); }
-bool triggerSetting(const ColliderRecord& r) { return r.comp->trigger(); }
+// Read straight from the component's own type: no call through its vtable.
+template <class F>
+auto setting(const ColliderRecord& r, F read) {
+  return r.is2D ? read(static_cast<const BoxCollider2D&>(*r.comp)) : read(static_cast<const BoxCollider&>(*r.comp));
+}
+Vec3 centreSetting(const ColliderRecord& r) {
+  return setting(r, [](const auto& c) { return c.boxCentre(); });
+}
+Vec2 sizeSetting(const ColliderRecord& r) {
+  return setting(r, [](const auto& c) { return c.boxSize(); });
+}
+bool triggerSetting(const ColliderRecord& r) {
+  return setting(r, [](const auto& c) { return c.trigger(); });
+}
 
 std::optional<Pose> poseOf(const GameObject& o) {
   Vec3 p = o.position();
@@ -94,7 +105,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
       gatherMain_(std::make_unique<physics_detail::ContactGatherer>(*this, false)),
       gatherFlat_(std::make_unique<physics_detail::ContactGatherer>(*this, true)),
       main_(std::make_unique<b2World>(b2Vec2(0, kGravityY))),
-      flat_(std::make_unique<b2World>(b2Vec2(0, 0))) {
+      flat_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      pool_(std::make_unique<physics_detail::ColliderPool>()) {
   main_->SetContactListener(gatherMain_.get());
   flat_->SetContactListener(gatherFlat_.get());
 }
@@ -102,8 +114,11 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::~PhysicsWorld() {
   for (auto& r : bodies_)
     if (r->rb) r->rb->record_ = nullptr;
-  for (auto& r : colliders_)
+  for (ColliderRecord* r : colliders_) {
     if (r->comp) r->comp->record_ = nullptr;
+    pool_->release(r);
+  }
+  colliders_.clear();
   main_.reset();
   flat_.reset();
 }
@@ -129,11 +144,12 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
 
 void PhysicsWorld::addCollider(Collider& collider) {
   if (collider.record_) return;
-  auto rec = std::make_unique<ColliderRecord>();
+  ColliderRecord* rec = pool_->make();
   rec->comp = &collider;
+  rec->object = &collider.object();
   rec->is2D = collider.in2DWorld();
-  collider.record_ = rec.get();
-  colliders_.push_back(std::move(rec));
+  collider.record_ = rec;
+  colliders_.push_back(rec);
   structureDirty_ = true;
 }
 
@@ -172,7 +188,11 @@ void PhysicsWorld::purgeForgotten() {
   if (!anyForgotten_) return;
   anyForgotten_ = false;
   std::erase_if(bodies_, [](auto& r) { return !r->rb; });
-  std::erase_if(colliders_, [](auto& r) { return !r->comp; });
+  std::erase_if(colliders_, [this](ColliderRecord* r) {
+    if (r->comp) return false;
+    pool_->release(r);
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------- Box2D bodies and fixtures
@@ -410,15 +430,18 @@ void PhysicsWorld::syncBodies() {
 }
 
 bool PhysicsWorld::refreshBox(ColliderRecord& rec) {
-  const GameObject& o = rec.comp->object();
+  const GameObject& o = *rec.object;
   Vec3 centre = centreSetting(rec);
   Vec2 size = sizeSetting(rec);
-  if (rec.boxValid && centre == rec.boxCentre && size == rec.boxSize && rec.stamp.matches(o)) return false;
+  float turn = rec.is2D ? 0.0f : static_cast<const BoxCollider*>(rec.comp)->angle;
+  if (rec.boxValid && centre == rec.boxCentre && size == rec.boxSize && turn == rec.boxTurn && rec.stamp.matches(o))
+    return false;
   rec.box = physics_detail::worldBox(o.worldMatrix(), centre, size);
-  if (!rec.is2D) rec.box.angle += static_cast<const BoxCollider*>(rec.comp)->angle * kDegToRad;
+  if (!rec.is2D) rec.box.angle += turn * kDegToRad;
   rec.stamp.take(o);
   rec.boxCentre = centre;
   rec.boxSize = size;
+  rec.boxTurn = turn;
   rec.boxValid = true;
   ++rec.boxSerial;
   return true;

@@ -302,6 +302,50 @@ TEST_F(Physics, StaticTriggerFollowsEveryChangeUpItsParentChain) {
   }
 }
 
+// A collider's own settings, changed by code after its box was built, reach
+// its box at the next step: each change here alone brings the box onto the
+// dolphin (or, for the trigger flag, lets it be entered rather than hit).
+TEST_F(Physics, ColliderSettingsChangedAfterTheyWereBuiltMoveTheBox) {
+  struct Case {
+    const char* what;
+    const char* box;  // the component of the object "box", which stands still
+    std::function<void(GameObject& box, GameObject& fish)> change;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"centre moved", R"({"type": "BoxCollider", "isTrigger": true, "size": [0.2, 0.2, 1]})",
+       [](GameObject& b, GameObject&) { b.get<eng::BoxCollider>()->center = {-2, 0, 0}; }, "box enter fish"},
+      {"size grown", R"({"type": "BoxCollider", "isTrigger": true, "size": [0.2, 0.2, 1]})",
+       [](GameObject& b, GameObject&) { b.get<eng::BoxCollider>()->size = {3.4f, 0.2f, 1}; }, "box enter fish"},
+      {"box turned", R"({"type": "BoxCollider", "isTrigger": true, "size": [0.1, 3.4, 1]})",
+       [](GameObject& b, GameObject&) { b.get<eng::BoxCollider>()->angle = 90; }, "box enter fish"},
+      {"2D offset moved", R"({"type": "BoxCollider2D", "isTrigger": true, "size": [0.2, 0.2]})",
+       [](GameObject& b, GameObject&) { b.get<eng::BoxCollider2D>()->offset = {-2, 0}; }, "box enter2d fish"},
+      {"2D size grown", R"({"type": "BoxCollider2D", "isTrigger": true, "size": [0.2, 0.2]})",
+       [](GameObject& b, GameObject&) { b.get<eng::BoxCollider2D>()->size = {3.4f, 0.2f}; }, "box enter2d fish"},
+      {"solid made a trigger, then the fish moved in", R"({"type": "BoxCollider", "size": [0.2, 0.2, 1]})",
+       [](GameObject& b, GameObject& fish) {
+         b.get<eng::BoxCollider>()->isTrigger = true;
+         fish.setPosition({2, 0, 0});
+       },
+       "box enter fish"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_noted.clear();
+    load(std::string(R"(
+      {"name": "fish", "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"}, {"type": "BoxCollider2D"}]},
+      {"name": "box", "position": [2, 0, 0], "components": [)") +
+         c.box + R"(, {"type": "ContactLog"}]})");
+    frames(3);
+    ASSERT_TRUE(g_noted.empty()) << g_noted.front().line;
+    c.change(obj("box"), obj("fish"));
+    frames(2);
+    EXPECT_EQ(count(c.expect), 1);
+    EXPECT_EQ(count("box hit fish"), 0);
+  }
+}
+
 TEST_F(Physics, PickingTakesTheNearestEnabledColliderUnderThePointer) {
   load(R"(
     {"name": "back", "position": [0, 0, 5], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [10, 6, 1]}]},
