@@ -3,11 +3,6 @@
 // Box2D side, and the poses last exchanged with the object's transform.
 #include <box2d/box2d.h>
 
-#include <cstddef>
-#include <memory>
-#include <new>
-#include <vector>
-
 #include "engine/physics/collider_box.h"
 #include "engine/physics/physics.h"
 
@@ -41,10 +36,8 @@ struct BodyRecord {
   bool warned = false;  ///< a bad pose or setting was logged once
 };
 
-/// Every fixed step reads each collider's record (to tell whether its box
-/// moved), and after the sleep between frames that memory is rarely still in
-/// the cache: what the check of a collider that stands still reads comes
-/// first, and the records are kept side by side (ColliderPool).
+/// Every fixed step reads each collider's record to tell whether its box
+/// moved: what that check reads comes first, in the record's first lines.
 struct alignas(64) ColliderRecord {
   Collider* comp = nullptr;            ///< the BoxCollider or BoxCollider2D; nullptr once gone
   const GameObject* object = nullptr;  ///< comp's object, read here rather than through comp
@@ -69,46 +62,6 @@ struct alignas(64) ColliderRecord {
   ShapeKey shape;         ///< as last given to Box2D
   Pose ownPose;           ///< its own body's pose as last set
   b2Transform evaluated;  ///< own follower bodies: where Box2D last tested its contacts
-};
-
-/// Collider records in blocks, side by side in the order they are made, so
-/// that a pass over them reads consecutive memory instead of one allocation
-/// per record wherever the heap put it. A freed record's slot is reused.
-class ColliderPool {
- public:
-  ColliderPool() = default;
-  ColliderPool(const ColliderPool&) = delete;
-  ColliderPool& operator=(const ColliderPool&) = delete;
-  ColliderRecord* make() {
-    void* slot;
-    if (!free_.empty()) {
-      slot = free_.back();
-      free_.pop_back();
-    } else {
-      if (blocks_.empty() || used_ == kBlock) {
-        blocks_.push_back(std::make_unique<Block>());
-        used_ = 0;
-      }
-      slot = &blocks_.back()->slots[used_++];
-    }
-    return new (slot) ColliderRecord();
-  }
-  void release(ColliderRecord* r) {
-    r->~ColliderRecord();
-    free_.push_back(r);
-  }
-
- private:
-  static constexpr size_t kBlock = 32;
-  struct Slot {
-    alignas(ColliderRecord) std::byte bytes[sizeof(ColliderRecord)];
-  };
-  struct Block {
-    Slot slots[kBlock];
-  };
-  std::vector<std::unique_ptr<Block>> blocks_;
-  size_t used_ = 0;  // slots handed out of the last block
-  std::vector<void*> free_;
 };
 
 enum class ContactKind : int { TriggerEnter, TriggerExit, CollisionEnter, TriggerEnter2D };

@@ -105,8 +105,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
       gatherMain_(std::make_unique<physics_detail::ContactGatherer>(*this, false)),
       gatherFlat_(std::make_unique<physics_detail::ContactGatherer>(*this, true)),
       main_(std::make_unique<b2World>(b2Vec2(0, kGravityY))),
-      flat_(std::make_unique<b2World>(b2Vec2(0, 0))),
-      pool_(std::make_unique<physics_detail::ColliderPool>()) {
+      flat_(std::make_unique<b2World>(b2Vec2(0, 0))) {
   main_->SetContactListener(gatherMain_.get());
   flat_->SetContactListener(gatherFlat_.get());
 }
@@ -114,11 +113,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::~PhysicsWorld() {
   for (auto& r : bodies_)
     if (r->rb) r->rb->record_ = nullptr;
-  for (ColliderRecord* r : colliders_) {
+  for (auto& r : colliders_)
     if (r->comp) r->comp->record_ = nullptr;
-    pool_->release(r);
-  }
-  colliders_.clear();
   main_.reset();
   flat_.reset();
 }
@@ -144,12 +140,12 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
 
 void PhysicsWorld::addCollider(Collider& collider) {
   if (collider.record_) return;
-  ColliderRecord* rec = pool_->make();
+  auto rec = std::make_unique<ColliderRecord>();
   rec->comp = &collider;
   rec->object = &collider.object();
   rec->is2D = collider.in2DWorld();
-  collider.record_ = rec;
-  colliders_.push_back(rec);
+  collider.record_ = rec.get();
+  colliders_.push_back(std::move(rec));
   structureDirty_ = true;
 }
 
@@ -188,11 +184,7 @@ void PhysicsWorld::purgeForgotten() {
   if (!anyForgotten_) return;
   anyForgotten_ = false;
   std::erase_if(bodies_, [](auto& r) { return !r->rb; });
-  std::erase_if(colliders_, [this](ColliderRecord* r) {
-    if (r->comp) return false;
-    pool_->release(r);
-    return true;
-  });
+  std::erase_if(colliders_, [](auto& r) { return !r->comp; });
 }
 
 // ---------------------------------------------------------------- Box2D bodies and fixtures

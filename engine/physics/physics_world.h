@@ -23,7 +23,6 @@ class Engine;
 
 namespace physics_detail {
 class ContactGatherer;
-class ColliderPool;
 struct Contact;
 enum class ContactKind : int;
 }  // namespace physics_detail
@@ -95,8 +94,7 @@ class PhysicsWorld : public System {
   std::unique_ptr<b2World> main_;
   std::unique_ptr<b2World> flat_;  // the 2D world
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
-  std::unique_ptr<physics_detail::ColliderPool> pool_;  // owns what colliders_ points to
-  std::vector<ColliderRecord*> colliders_;               // in the order they were added
+  std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::vector<physics_detail::Contact> contacts_;  // gathered in this step
   std::vector<physics_detail::Contact> batch_;     // going out now
   std::vector<std::pair<b2Fixture*, b2Fixture*>> passed_;
