@@ -54,6 +54,7 @@ void eulerToMatrix(Vec3 e, float out[3][3]) {
 }
 
 float wrapDegrees(float deg) {
+  if (deg >= 0.0f && deg < 360.0f) return deg;  // most angles: fmod would return them as they are
   float w = std::fmod(deg, 360.0f);
   if (w < 0) w += 360.0f;
   if (w >= 360.0f) w -= 360.0f;

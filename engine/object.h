@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
@@ -103,8 +105,14 @@ class GameObject {
   const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
   template <class T>
   T* get() const {
-    for (auto& b : behaviours_)
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    for (auto& b : behaviours_) {
+      if constexpr (std::is_final_v<T>) {
+        // Nothing derives from T: one type compare instead of a walk up each behaviour's bases.
+        if (b && typeid(*b) == typeid(T)) return static_cast<T*>(b.get());
+      } else if (auto* t = dynamic_cast<T*>(b.get())) {
+        return t;
+      }
+    }
     return nullptr;
   }
   template <class T>

@@ -22,7 +22,10 @@ class Lookup {
     eng::Engine& engine = owner_.engine();
     Found* slot = nullptr;
     for (Found& f : found_)
-      if (f.name == name) slot = &f;
+      if (f.name == name) {
+        slot = &f;  // names are kept once each
+        break;
+      }
     if (slot && slot->epoch == engine.findEpoch()) return slot->object;
     eng::GameObject* o = engine.find(name);
     if (!o) missing(name);

@@ -29,7 +29,7 @@ struct ColliderRecord;
 /// A body that moves under velocity, gravity and forces. Its object's
 /// colliders (and those of its children without a body of their own) move with it.
 /// Moving its transform by code teleports it before the next step.
-class Rigidbody : public Behaviour {
+class Rigidbody final : public Behaviour {
  public:
   // Settings.
   float mass = 1;

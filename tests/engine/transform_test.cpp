@@ -120,6 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Transform, EulerAngles,
                          ::testing::Values(AngleCase{0, 0, 0}, AngleCase{0, 150, 150}, AngleCase{0, 300, 300},
                                            AngleCase{0, -90, 270}, AngleCase{0, 360, 0}, AngleCase{0, 450, 90},
                                            AngleCase{0, -720, 0}, AngleCase{0, -30, 330}, AngleCase{200, 200, 40},
-                                           AngleCase{-45, -45, 270}, AngleCase{0, -1e-6f, 0}));
+                                           AngleCase{-45, -45, 270}, AngleCase{0, -1e-6f, 0}, AngleCase{0, 359.5f, 359.5f}));
 
 }  // namespace
