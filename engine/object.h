@@ -108,7 +108,9 @@ class GameObject {
     for (auto& b : behaviours_) {
       if constexpr (std::is_final_v<T>) {
         // Nothing derives from T: one type compare instead of a walk up each behaviour's bases.
-        if (b && typeid(*b) == typeid(T)) return static_cast<T*>(b.get());
+        // Behaviour only declared here: B (always Behaviour) puts the typeid off until get<T> is used.
+        using B = std::conditional_t<sizeof(T) != 0, Behaviour, T>;
+        if (b && typeid(static_cast<const B&>(*b)) == typeid(T)) return static_cast<T*>(b.get());
       } else if (auto* t = dynamic_cast<T*>(b.get())) {
         return t;
       }
