@@ -163,7 +163,7 @@ void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, bool vector) 
     const short r = static_cast<short>(t.r), g = static_cast<short>(t.g), b = static_cast<short>(t.b),
                 a = static_cast<short>(t.a);
     const __m128i mods = _mm_set_epi16(a, r, g, b, a, r, g, b);
-    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     const __m128i keepDstAlpha = t.dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
     const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u));
     i = byFours(d, s, n, [&](Uint32* d4, const Uint32* s4) {
@@ -180,8 +180,8 @@ void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, bool vector) 
         const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
         const __m128i m = div255(_mm_mullo_epi16(s16, mods));  // modulated
         const __m128i a16 = alphas(m);
-        __m128i pre = div255(_mm_mullo_epi16(m, a16));  // premultiplied; its alpha stays as modulated
-        pre = _mm_or_si128(_mm_andnot_si128(alphaLane, pre), _mm_and_si128(alphaLane, m));
+        // Premultiplied; its alpha stays as modulated (times 255, over 255).
+        const __m128i pre = div255(_mm_mullo_epi16(m, _mm_max_epi16(a16, alphaFull)));
         out[half] = _mm_add_epi16(pre, div255(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16))));
       }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d4), _mm_and_si128(_mm_packus_epi16(out[0], out[1]), keepDstAlpha));
