@@ -285,6 +285,10 @@ struct Step {
 // right by whole steps, instead of two 64-bit divisions.
 inline Sint64 firstAtLeast(Sint64 at, Sint64 s, double inverse, Sint64 lo) {
   Sint64 i = static_cast<Sint64>(static_cast<double>(lo - at) * inverse);
+  // The estimate is at most one off: put right without a branch to guess,
+  // then (never, in practice) by as many more steps as it takes.
+  i += at + i * s < lo;
+  i -= at + (i - 1) * s >= lo;
   while (at + i * s < lo) ++i;
   while (at + (i - 1) * s >= lo) --i;
   return i;
