@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define DOLPHIN_AVX2_ROWS 1
 #endif
 
 namespace s2d {
@@ -80,137 +85,161 @@ struct Tint {
 enum OpaqueForm { kZeroUnused, kKeepUnused, kOpaqueForms };
 
 #if defined(__SSE2__)
-// x / 255 rounded down, for any x of 16 bits: x * 0x8081 >> 23.
-inline __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
-// Each pixel's alpha in all four of its 16-bit lanes, for two pixels.
-inline __m128i alphas(__m128i px16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-template <bool Swap>
-inline __m128i loadSource(const Uint32* s) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  if (!Swap) return v;
-  const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00ff00ff));
-  return _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(0x00ff00ff), v),
-                      _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
-}
+// Four pixels at a time, SSE2 being there on every x86-64.
+namespace sse2 {
+struct V {
+  using T = __m128i;
+  static constexpr int kPixels = 4;
+  static T load(const Uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void store(Uint32* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static T zero() { return _mm_setzero_si128(); }
+  static T set16(short v) { return _mm_set1_epi16(v); }
+  static T set32(int v) { return _mm_set1_epi32(v); }
+  // Each pixel's four 16-bit lanes, from the highest.
+  static T lanes16(short a, short r, short g, short b) { return _mm_set_epi16(a, r, g, b, a, r, g, b); }
+  static T and_(T a, T b) { return _mm_and_si128(a, b); }
+  static T or_(T a, T b) { return _mm_or_si128(a, b); }
+  static T andnot(T a, T b) { return _mm_andnot_si128(a, b); }
+  static T add16(T a, T b) { return _mm_add_epi16(a, b); }
+  static T sub16(T a, T b) { return _mm_sub_epi16(a, b); }
+  static T mullo16(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T mulhi16(T a, T b) { return _mm_mulhi_epu16(a, b); }
+  static T max16(T a, T b) { return _mm_max_epi16(a, b); }
+  static T srli16(T a, int n) { return _mm_srli_epi16(a, n); }
+  static T srli32(T a, int n) { return _mm_srli_epi32(a, n); }
+  static T slli32(T a, int n) { return _mm_slli_epi32(a, n); }
+  static T cmpeq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+  static T packus16(T a, T b) { return _mm_packus_epi16(a, b); }
+  static T unpacklo8(T a, T b) { return _mm_unpacklo_epi8(a, b); }
+  static T unpackhi8(T a, T b) { return _mm_unpackhi_epi8(a, b); }
+  // Each pixel's alpha in all four of its lanes.
+  static T alphas(T px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff); }
+  static bool all(T mask) { return _mm_movemask_epi8(mask) == 0xffff; }
+};
+#include "sprite2d/render/software/blend_rows.inc"
+}  // namespace sse2
+#endif
 
-// A row four pixels at a time while four are left: `four` draws s[0..3]
-// over d[0..3]. Returns how many it drew; the pixel code does the rest (a
-// padded copy of the last few would stall on loading what was just stored).
-template <class Four>
-inline int byFours(Uint32* d, const Uint32* s, int n, const Four& four) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4) four(d + i, s + i);
-  return i;
+#if defined(DOLPHIN_AVX2_ROWS)
+// Eight at a time where the processor has AVX2 (asked once): the same
+// arithmetic in each 128-bit half, which AVX2's unpacks and packs keep apart.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+struct V {
+  using T = __m256i;
+  static constexpr int kPixels = 8;
+  static T load(const Uint32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void store(Uint32* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static T zero() { return _mm256_setzero_si256(); }
+  static T set16(short v) { return _mm256_set1_epi16(v); }
+  static T set32(int v) { return _mm256_set1_epi32(v); }
+  static T lanes16(short a, short r, short g, short b) {
+    return _mm256_set_epi16(a, r, g, b, a, r, g, b, a, r, g, b, a, r, g, b);
+  }
+  static T and_(T a, T b) { return _mm256_and_si256(a, b); }
+  static T or_(T a, T b) { return _mm256_or_si256(a, b); }
+  static T andnot(T a, T b) { return _mm256_andnot_si256(a, b); }
+  static T add16(T a, T b) { return _mm256_add_epi16(a, b); }
+  static T sub16(T a, T b) { return _mm256_sub_epi16(a, b); }
+  static T mullo16(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T mulhi16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
+  static T max16(T a, T b) { return _mm256_max_epi16(a, b); }
+  static T srli16(T a, int n) { return _mm256_srli_epi16(a, n); }
+  static T srli32(T a, int n) { return _mm256_srli_epi32(a, n); }
+  static T slli32(T a, int n) { return _mm256_slli_epi32(a, n); }
+  static T cmpeq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
+  static T packus16(T a, T b) { return _mm256_packus_epi16(a, b); }
+  static T unpacklo8(T a, T b) { return _mm256_unpacklo_epi8(a, b); }
+  static T unpackhi8(T a, T b) { return _mm256_unpackhi_epi8(a, b); }
+  static T alphas(T px16) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff); }
+  static bool all(T mask) { return _mm256_movemask_epi8(mask) == -1; }
+};
+#include "sprite2d/render/software/blend_rows.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
 #endif
+
+// A row's pixels drawn by the widest rows there are, then the pixel code:
+// `rows(width)` draws whole groups from where it is given and says how many.
+template <class Rows, class Pixel>
+void byWidths(int n, bool vector, const Rows& rows, const Pixel& pixel) {
+  int i = 0;
+  (void)rows;
+  if (vector) {
+#if defined(DOLPHIN_AVX2_ROWS)
+    if (hasAvx2()) i = rows(std::integral_constant<int, 8>{}, 0);
+#endif
+#if defined(__SSE2__)
+    i += rows(std::integral_constant<int, 4>{}, i);
+#endif
+  }
+  for (; i < n; ++i) pixel(i);
+}
 
 // One row of n pixels blended over d: the same bytes as the pixel functions
-// above, four pixels at a time where SSE2 is there and `vector` is set.
+// above, several pixels at a time where the processor has the vectors and
+// `vector` is set.
 template <bool Swap, PlainForm Form>
 void blendPlain(Uint32* d, const Uint32* s, int n, bool vector) {
-  int i = 0;
-#if defined(__SSE2__)
-  if (vector) {
-    const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    i = byFours(d, s, n, [&](Uint32* d4, const Uint32* s4) {
-      const __m128i sv = loadSource<Swap>(s4);
-      const __m128i a = _mm_and_si128(sv, opaque);
-      const __m128i full = _mm_cmpeq_epi32(a, opaque), none = _mm_cmpeq_epi32(a, zero);
-      const int fullMask = _mm_movemask_epi8(full), noneMask = _mm_movemask_epi8(none);
-      if (fullMask == 0xffff) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d4), sv);
-        return;
-      }
-      if (noneMask == 0xffff) return;
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d4));
-      __m128i out[2];
-      for (int half = 0; half < 2; ++half) {
-        const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
-        const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
-        const __m128i a16 = alphas(s16);
-        const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16)), 8);
-        if constexpr (Form == kSum) {
-          const __m128i top = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(s16, _mm_and_si128(alphaLane, ff)), a16), 8);
-          out[half] = _mm_add_epi16(top, under);
-        } else {
-          // (s - d) * a overflows 16 bits, but only its bits 8 to 15 reach the
-          // byte, whose true value lies between d and s.
-          const __m128i step = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, d16), a16), 8);
-          const __m128i colour = _mm_and_si128(_mm_add_epi16(d16, step), ff);
-          out[half] = _mm_or_si128(_mm_andnot_si128(alphaLane, colour), _mm_and_si128(alphaLane, _mm_add_epi16(a16, under)));
-        }
-      }
-      __m128i r = _mm_packus_epi16(out[0], out[1]);
-      r = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, r));
-      r = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, r));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d4), r);
-    });
-  }
+  byWidths(
+      n, vector,
+      [&](auto width, int at) {
+        (void)width;
+#if defined(DOLPHIN_AVX2_ROWS)
+        if constexpr (decltype(width)::value == 8) return avx2::plainRow<Swap, Form>(d + at, s + at, n - at);
 #endif
-  (void)vector;
-  for (; i < n; ++i) d[i] = Form == kSum ? plainSum(source<Swap>(s[i]), d[i]) : plainStep(source<Swap>(s[i]), d[i]);
+#if defined(__SSE2__)
+        return sse2::plainRow<Swap, Form>(d + at, s + at, n - at);
+#else
+        (void)at;
+        return 0;
+#endif
+      },
+      [&](int i) { d[i] = Form == kSum ? plainSum(source<Swap>(s[i]), d[i]) : plainStep(source<Swap>(s[i]), d[i]); });
 }
 
 template <bool Swap>
 void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, bool vector) {
-  int i = 0;
-#if defined(__SSE2__)
-  if (vector) {
-    const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
-    const short r = static_cast<short>(t.r), g = static_cast<short>(t.g), b = static_cast<short>(t.b),
-                a = static_cast<short>(t.a);
-    const __m128i mods = _mm_set_epi16(a, r, g, b, a, r, g, b);
-    const __m128i alphaFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i keepDstAlpha = t.dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
-    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    i = byFours(d, s, n, [&](Uint32* d4, const Uint32* s4) {
-      const __m128i sv = loadSource<Swap>(s4);
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d4));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xffff) {
-        // All clear: the destination stays (less its unused byte, as from SDL).
-        if (!t.dstAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(d4), _mm_and_si128(dv, keepDstAlpha));
-        return;
-      }
-      __m128i out[2];
-      for (int half = 0; half < 2; ++half) {
-        const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
-        const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
-        const __m128i m = div255(_mm_mullo_epi16(s16, mods));  // modulated
-        const __m128i a16 = alphas(m);
-        // Premultiplied; its alpha stays as modulated (times 255, over 255).
-        const __m128i pre = div255(_mm_mullo_epi16(m, _mm_max_epi16(a16, alphaFull)));
-        out[half] = _mm_add_epi16(pre, div255(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16))));
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d4), _mm_and_si128(_mm_packus_epi16(out[0], out[1]), keepDstAlpha));
-    });
-  }
+  byWidths(
+      n, vector,
+      [&](auto width, int at) {
+        (void)width;
+#if defined(DOLPHIN_AVX2_ROWS)
+        if constexpr (decltype(width)::value == 8) return avx2::tintedRow<Swap>(d + at, s + at, n - at, t);
 #endif
-  (void)vector;
-  for (; i < n; ++i) d[i] = t(source<Swap>(s[i]), d[i]);
+#if defined(__SSE2__)
+        return sse2::tintedRow<Swap>(d + at, s + at, n - at, t);
+#else
+        (void)at;
+        return 0;
+#endif
+      },
+      [&](int i) { d[i] = t(source<Swap>(s[i]), d[i]); });
 }
 
 template <bool Swap>
 void copyTinted(Uint32* d, const Uint32* s, int n, const Tint& t, bool vector) {
-  int i = 0;
-#if defined(__SSE2__)
-  if (vector) {
-    const __m128i zero = _mm_setzero_si128();
-    const short a = static_cast<short>(t.dstAlpha ? t.a : 0);
-    const __m128i mods = _mm_set_epi16(a, static_cast<short>(t.r), static_cast<short>(t.g), static_cast<short>(t.b), a,
-                                       static_cast<short>(t.r), static_cast<short>(t.g), static_cast<short>(t.b));
-    i = byFours(d, s, n, [&](Uint32* d4, const Uint32* s4) {
-      const __m128i sv = loadSource<Swap>(s4);
-      const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), mods));
-      const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), mods));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d4), _mm_packus_epi16(lo, hi));
-    });
-  }
+  byWidths(
+      n, vector,
+      [&](auto width, int at) {
+        (void)width;
+#if defined(DOLPHIN_AVX2_ROWS)
+        if constexpr (decltype(width)::value == 8) return avx2::copyTintedRow<Swap>(d + at, s + at, n - at, t);
 #endif
-  (void)vector;
-  for (; i < n; ++i) d[i] = t.opaque(source<Swap>(s[i]));
+#if defined(__SSE2__)
+        return sse2::copyTintedRow<Swap>(d + at, s + at, n - at, t);
+#else
+        (void)at;
+        return 0;
+#endif
+      },
+      [&](int i) { d[i] = t.opaque(source<Swap>(s[i])); });
 }
 
 template <bool Swap>
