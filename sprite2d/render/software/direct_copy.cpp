@@ -90,6 +90,10 @@ namespace sse2 {
 struct V {
   using T = __m128i;
   static constexpr int kPixels = 4;
+  static constexpr bool kMasks = false;  // no partial loads: the pixel code draws a row's last few
+  static T loadSome(const Uint32* p, T) { return load(p); }
+  static void storeSome(Uint32* p, T, T v) { store(p, v); }
+  static T firstLanes(int) { return zero(); }
   static T load(const Uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void store(Uint32* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static T zero() { return _mm_setzero_si128(); }
@@ -129,6 +133,12 @@ namespace avx2 {
 struct V {
   using T = __m256i;
   static constexpr int kPixels = 8;
+  // A row's last few: masked loads read nothing of the lanes left out (no
+  // fault past the row's end), masked stores write nothing there.
+  static constexpr bool kMasks = true;
+  static T loadSome(const Uint32* p, T live) { return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), live); }
+  static void storeSome(Uint32* p, T live, T v) { _mm256_maskstore_epi32(reinterpret_cast<int*>(p), live, v); }
+  static T firstLanes(int k) { return _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
   static T load(const Uint32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void store(Uint32* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static T zero() { return _mm256_setzero_si256(); }
