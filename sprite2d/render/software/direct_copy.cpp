@@ -178,12 +178,12 @@ bool hasAvx2() {
 // A row's pixels drawn by the widest rows there are, then the pixel code:
 // `rows(width)` draws whole groups from where it is given and says how many.
 template <class Rows, class Pixel>
-void byWidths(int n, bool vector, const Rows& rows, const Pixel& pixel) {
+void byWidths(int n, int widest, const Rows& rows, const Pixel& pixel) {
   int i = 0;
   (void)rows;
-  if (vector) {
+  if (widest >= 4) {
 #if defined(DOLPHIN_AVX2_ROWS)
-    if (hasAvx2()) i = rows(std::integral_constant<int, 8>{}, 0);
+    if (widest >= 8 && hasAvx2()) i = rows(std::integral_constant<int, 8>{}, 0);
 #endif
 #if defined(__SSE2__)
     i += rows(std::integral_constant<int, 4>{}, i);
@@ -193,12 +193,11 @@ void byWidths(int n, bool vector, const Rows& rows, const Pixel& pixel) {
 }
 
 // One row of n pixels blended over d: the same bytes as the pixel functions
-// above, several pixels at a time where the processor has the vectors and
-// `vector` is set.
+// above, up to `widest` pixels at a time where the processor has the vectors.
 template <bool Swap, PlainForm Form>
-void blendPlain(Uint32* d, const Uint32* s, int n, bool vector) {
+void blendPlain(Uint32* d, const Uint32* s, int n, int widest) {
   byWidths(
-      n, vector,
+      n, widest,
       [&](auto width, int at) {
         (void)width;
 #if defined(DOLPHIN_AVX2_ROWS)
@@ -215,9 +214,9 @@ void blendPlain(Uint32* d, const Uint32* s, int n, bool vector) {
 }
 
 template <bool Swap>
-void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, bool vector) {
+void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, int widest) {
   byWidths(
-      n, vector,
+      n, widest,
       [&](auto width, int at) {
         (void)width;
 #if defined(DOLPHIN_AVX2_ROWS)
@@ -234,9 +233,9 @@ void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, bool vector) 
 }
 
 template <bool Swap>
-void copyTinted(Uint32* d, const Uint32* s, int n, const Tint& t, bool vector) {
+void copyTinted(Uint32* d, const Uint32* s, int n, const Tint& t, int widest) {
   byWidths(
-      n, vector,
+      n, widest,
       [&](auto width, int at) {
         (void)width;
 #if defined(DOLPHIN_AVX2_ROWS)
@@ -287,10 +286,10 @@ struct Spans {
   int form;
   bool swap;
   Tint tint;  // its mods in the destination's byte order
-  bool vector;  // false: the pixel-at-a-time code, as where SSE2 is missing
-  Spans(DirectCopy::Case c, int form, Uint32 format, const DirectCopy::Look& l, bool vector)
+  int widest;  // pixels drawn at a time at most (1: the pixel code alone)
+  Spans(DirectCopy::Case c, int form, Uint32 format, const DirectCopy::Look& l, int widest)
       : c(c), form(form), swap(redFirst(format)),
-        tint{swap ? l.b : l.r, l.g, swap ? l.r : l.b, l.a, dstHasAlpha(format)}, vector(vector) {}
+        tint{swap ? l.b : l.r, l.g, swap ? l.r : l.b, l.a, dstHasAlpha(format)}, widest(widest) {}
   void operator()(Uint32* d, const Uint32* s, int n) const {
     if (swap) run<true>(d, s, n);
     else run<false>(d, s, n);
@@ -299,12 +298,12 @@ struct Spans {
   void run(Uint32* d, const Uint32* s, int n) const {
     switch (c) {
       case DirectCopy::kPlain:
-        if (form == kSum) blendPlain<Swap, kSum>(d, s, n, vector);
-        else blendPlain<Swap, kStep>(d, s, n, vector);
+        if (form == kSum) blendPlain<Swap, kSum>(d, s, n, widest);
+        else blendPlain<Swap, kStep>(d, s, n, widest);
         break;
-      case DirectCopy::kTinted: blendTinted<Swap>(d, s, n, tint, vector); break;
+      case DirectCopy::kTinted: blendTinted<Swap>(d, s, n, tint, widest); break;
       case DirectCopy::kOpaque: copyOpaque<Swap>(d, s, n, tint.dstAlpha, static_cast<OpaqueForm>(form)); break;
-      case DirectCopy::kOpaqueTinted: copyTinted<Swap>(d, s, n, tint, vector); break;
+      case DirectCopy::kOpaqueTinted: copyTinted<Swap>(d, s, n, tint, widest); break;
       default: break;
     }
   }
@@ -479,7 +478,7 @@ bool DirectCopy::copy(SDL_Surface* dst, const SDL_Rect& clip, const Source& src,
   if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&out, &area, &shown)) return true;
   const int sx = from.x + shown.x - x, sy = from.y + shown.y - y;
   if (sx < 0 || sy < 0 || sx + shown.w > src.w || sy + shown.h > src.h) return false;
-  const Spans blend(c, form, dst->format->format, look, vector_);
+  const Spans blend(c, form, dst->format->format, look, widest_);
   for (int j = 0; j < shown.h; ++j) blend(row(dst, shown.y + j) + shown.x, row(src, sy + j) + sx, shown.w);
   return true;
 }
@@ -555,7 +554,7 @@ bool DirectCopy::turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& sr
   const Step du(roundHalfAway(cs * kOne)), dv(roundHalfAway(-sn * kOne));  // one pixel right
   const Sint64 W = static_cast<Sint64>(pw) << 16, H = static_cast<Sint64>(ph) << 16;
   const Sint64 U0 = static_cast<Sint64>(c0) << 16, V0 = static_cast<Sint64>(r0) << 16;
-  const Spans blend(c, form, dst->format->format, look, vector_);
+  const Spans blend(c, form, dst->format->format, look, widest_);
   for (int j = 0; j < shown.h; ++j) {
     // Positions in the part: as in the whole stretched piece, less its corner.
     const Sint64 u = roundHalfAway((u0 + sn * j) * kOne) - U0, v = roundHalfAway((v0 + cs * j) * kOne) - V0;
@@ -565,7 +564,7 @@ bool DirectCopy::turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& sr
     within(v, dv, 0, H, first, last);
     if (first >= last) continue;
     gather(line_.data(), part, stride, u + first * du.step, v + first * dv.step, du.step, dv.step, last - first,
-           vector_ && pw < 32768 && ph < 32768);
+           widest_ >= 4 && pw < 32768 && ph < 32768);
     blend(row(dst, shown.y + j) + shown.x + first, line_.data(), static_cast<int>(last - first));
   }
   return true;

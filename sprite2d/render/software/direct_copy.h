@@ -23,9 +23,10 @@ namespace s2d {
 
 class DirectCopy {
  public:
-  /// `vector` false: draw with the pixel-at-a-time code alone, as builds
-  /// without SSE2 do (to check that both give the same bytes).
-  explicit DirectCopy(bool vector = true) : vector_(vector) {}
+  /// `widest`: the most pixels drawn at a time, where the processor has
+  /// the vectors for them: 8 (AVX2), 4 (SSE2), or 1 for the pixel code alone
+  /// that builds without SSE2 have (to check that all give the same bytes).
+  explicit DirectCopy(int widest = 8) : widest_(widest) {}
 
   /// A texture's pixels, or none when it can't be read directly.
   struct Source {
@@ -67,7 +68,7 @@ class DirectCopy {
   std::vector<int> cols_;
   std::vector<Uint32> part_;
   std::vector<Uint32> line_;
-  bool vector_;
+  int widest_;
   Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
   signed char known_[kCases] = {-1, -1, -1, -1};  // form + 1, 0: none; -1: not checked yet for format_
 };
