@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -83,6 +82,9 @@ struct Tint {
 // the source's; one without gets 0 in its unused byte (kZeroUnused) or
 // keeps it (kKeepUnused), by SDL's blitter for that pair of formats.
 enum OpaqueForm { kZeroUnused, kKeepUnused, kOpaqueForms };
+
+// The kinds of vector rows (blend_rows.inc).
+enum class Rows { kPlainSum, kPlainStep, kTinted, kCopyTinted };
 
 #if defined(__SSE2__)
 // Four pixels at a time, SSE2 being there on every x86-64.
@@ -175,80 +177,39 @@ bool hasAvx2() {
 }
 #endif
 
-// A row's pixels drawn by the widest rows there are, then the pixel code:
-// `rows(width)` draws whole groups from where it is given and says how many.
-template <class Rows, class Pixel>
-void byWidths(int n, int widest, const Rows& rows, const Pixel& pixel) {
+// The first pixels of a row drawn by the widest vector rows there are (up
+// to `widest` pixels at a time); returns how many, the pixel code drawing
+// the rest.
+template <Rows R, bool Swap>
+int vectorRows(int widest, Uint32* d, const Uint32* s, int n, const Tint& t) {
   int i = 0;
-  (void)rows;
-  if (widest >= 4) {
 #if defined(DOLPHIN_AVX2_ROWS)
-    if (widest >= 8 && hasAvx2()) i = rows(std::integral_constant<int, 8>{}, 0);
+  if (widest >= 8 && hasAvx2()) i = avx2::rows<R, Swap>(d, s, n, t);
 #endif
 #if defined(__SSE2__)
-    i += rows(std::integral_constant<int, 4>{}, i);
+  if (widest >= 4) i += sse2::rows<R, Swap>(d + i, s + i, n - i, t);
 #endif
-  }
-  for (; i < n; ++i) pixel(i);
+  (void)widest, (void)d, (void)s, (void)n, (void)t;
+  return i;
 }
 
-// One row of n pixels blended over d: the same bytes as the pixel functions
-// above, up to `widest` pixels at a time where the processor has the vectors.
+// One row of n pixels drawn over d: the same bytes as the pixel functions
+// above, several at a time where the processor has the vectors.
 template <bool Swap, PlainForm Form>
 void blendPlain(Uint32* d, const Uint32* s, int n, int widest) {
-  byWidths(
-      n, widest,
-      [&](auto width, int at) {
-        (void)width;
-#if defined(DOLPHIN_AVX2_ROWS)
-        if constexpr (decltype(width)::value == 8) return avx2::plainRow<Swap, Form>(d + at, s + at, n - at);
-#endif
-#if defined(__SSE2__)
-        return sse2::plainRow<Swap, Form>(d + at, s + at, n - at);
-#else
-        (void)at;
-        return 0;
-#endif
-      },
-      [&](int i) { d[i] = Form == kSum ? plainSum(source<Swap>(s[i]), d[i]) : plainStep(source<Swap>(s[i]), d[i]); });
+  constexpr Rows kRows = Form == kSum ? Rows::kPlainSum : Rows::kPlainStep;
+  for (int i = vectorRows<kRows, Swap>(widest, d, s, n, Tint{}); i < n; ++i)
+    d[i] = Form == kSum ? plainSum(source<Swap>(s[i]), d[i]) : plainStep(source<Swap>(s[i]), d[i]);
 }
 
 template <bool Swap>
 void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, int widest) {
-  byWidths(
-      n, widest,
-      [&](auto width, int at) {
-        (void)width;
-#if defined(DOLPHIN_AVX2_ROWS)
-        if constexpr (decltype(width)::value == 8) return avx2::tintedRow<Swap>(d + at, s + at, n - at, t);
-#endif
-#if defined(__SSE2__)
-        return sse2::tintedRow<Swap>(d + at, s + at, n - at, t);
-#else
-        (void)at;
-        return 0;
-#endif
-      },
-      [&](int i) { d[i] = t(source<Swap>(s[i]), d[i]); });
+  for (int i = vectorRows<Rows::kTinted, Swap>(widest, d, s, n, t); i < n; ++i) d[i] = t(source<Swap>(s[i]), d[i]);
 }
 
 template <bool Swap>
 void copyTinted(Uint32* d, const Uint32* s, int n, const Tint& t, int widest) {
-  byWidths(
-      n, widest,
-      [&](auto width, int at) {
-        (void)width;
-#if defined(DOLPHIN_AVX2_ROWS)
-        if constexpr (decltype(width)::value == 8) return avx2::copyTintedRow<Swap>(d + at, s + at, n - at, t);
-#endif
-#if defined(__SSE2__)
-        return sse2::copyTintedRow<Swap>(d + at, s + at, n - at, t);
-#else
-        (void)at;
-        return 0;
-#endif
-      },
-      [&](int i) { d[i] = t.opaque(source<Swap>(s[i])); });
+  for (int i = vectorRows<Rows::kCopyTinted, Swap>(widest, d, s, n, t); i < n; ++i) d[i] = t.opaque(source<Swap>(s[i]));
 }
 
 template <bool Swap>
