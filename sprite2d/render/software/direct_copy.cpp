@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "sprite2d/render/software/rects.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -436,7 +438,7 @@ bool DirectCopy::copy(SDL_Surface* dst, const SDL_Rect& clip, const Source& src,
   const int form = src.pixels && drawable(dst) ? formFor(dst->format->format, c) : -1;
   if (form < 0) return false;
   SDL_Rect area{0, 0, dst->w, dst->h}, out{x, y, from.w, from.h}, shown;
-  if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&out, &area, &shown)) return true;
+  if (!meet(area, clip, area) || !meet(out, area, shown)) return true;
   const int sx = from.x + shown.x - x, sy = from.y + shown.y - y;
   if (sx < 0 || sy < 0 || sx + shown.w > src.w || sy + shown.h > src.h) return false;
   const Spans blend(c, form, dst->format->format, look, widest_);
@@ -464,7 +466,7 @@ bool DirectCopy::turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& sr
   SDL_Rect area{0, 0, dst->w, dst->h}, box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
   box.w = static_cast<int>(std::ceil(x1)) - box.x, box.h = static_cast<int>(std::ceil(y1)) - box.y;
   SDL_Rect shown;
-  if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&box, &area, &shown)) return true;
+  if (!meet(area, clip, area) || !meet(box, area, shown)) return true;
   // As SDL turns: the piece is first stretched to its drawn size, nearest
   // (16.16 steps from each pixel's centre), then turned; each output pixel's
   // centre, turned back about the pivot and taken half a pixel back, lands

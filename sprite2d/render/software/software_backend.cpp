@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sprite2d/render/quad.h"
+#include "sprite2d/render/software/rects.h"
 #ifdef __EMSCRIPTEN__
 #include "sprite2d/render/software/web/canvas.h"
 #endif
@@ -14,15 +15,6 @@ namespace {
 
 constexpr int kLeastCover = 32 * 32;  // pixels: smaller covers would only cut drawings into slivers
 
-// SDL_IntersectRect's answer without the call into SDL (made for every
-// cover a drawing meets, twice a drawing).
-inline bool meet(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
-  if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) return false;
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  out = {x0, y0, x1 - x0, y1 - y0};
-  return x1 > x0 && y1 > y0;
-}
 
 // Turning is four times dearer with linear filtering, but a scaled copy is
 // both smoother and cheaper with it. A copy at its own size looks the same
