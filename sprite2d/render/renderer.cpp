@@ -230,7 +230,7 @@ void Renderer::drawText(const TextMesh& t, const eng::Camera& camera) {
   if (!e) return;
   Placement p = place(t.object(), camera);
   Quad q;
-  q.texture = e->texture;
+  e->into(q);
   q.source = SDL_Rect{0, 0, e->width, e->height};
   q.at = p.at;
   q.width = std::fabs(p.sx) * static_cast<float>(e->width);

@@ -2,6 +2,7 @@
 
 #include "sprite2d/render/backend.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,7 +21,7 @@ TextCache::TextCache(const Backend& backend, std::filesystem::path cooked, Libra
 
 TextCache::~TextCache() {
   if (lookup_.valid()) lookup_.wait();
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : entries_) release(e);
 }
 
 void TextCache::lookUpFont() {
@@ -87,39 +88,62 @@ bool TextCache::isCooked(const std::string& text, int px, eng::Color fill, eng::
   return entries_.count(key) > 0 || cookedText(key, report) != nullptr;
 }
 
-SDL_Texture* TextCache::unpack(const textfile::Text& text, const Report& report) {
+bool TextCache::unpack(const textfile::Text& text, Entry& into, const Report& report) {
   const int w = static_cast<int>(text.width), h = static_cast<int>(text.height);
-  // Unpacked straight into the texture's own pixels where its rows are packed
-  // (plain memory's always are): no scratch copy to fault in and free.
-  SDL_Texture* t = backend_.makeTexture(w, h, true);
-  void* target = nullptr;
-  int pitch = 0;
-  if (!t || SDL_LockTexture(t, nullptr, &target, &pitch) != 0) {
-    report(std::string("Text: can't make a texture: ") + SDL_GetError());
-    SDL_DestroyTexture(t);
-    return nullptr;
-  }
+  const size_t bytes = size_t{text.width} * text.height * 4;
   std::string why;
   bool ok = false;
-  if (pitch == w * 4) {
-    ok = textfile::unpack(text, target, &why);
+  if (backend_.keepsPictures()) {
+    // Drawn from memory as the art is: no texture made and cleared first
+    // (SDL makes one only if it draws the text itself, see textureOf).
+    into.owned = SDL_malloc(bytes);
+    if (!into.owned) {
+      report("Text: no memory for a " + std::to_string(w) + " x " + std::to_string(h) + " text");
+      return false;
+    }
+    ok = textfile::unpack(text, into.owned, &why);
+    if (ok) into.picture = {static_cast<Uint32*>(into.owned), w, h};
   } else {
-    std::vector<unsigned char> pixels(size_t{text.width} * text.height * 4);
-    ok = textfile::unpack(text, pixels.data(), &why);
-    for (int y = 0; ok && y < h; ++y)
-      std::memcpy(static_cast<char*>(target) + static_cast<size_t>(y) * pitch, pixels.data() + static_cast<size_t>(y) * w * 4,
-                  static_cast<size_t>(w) * 4);
+    // Unpacked straight into the texture's own pixels where its rows are
+    // packed: no scratch copy to fault in and free.
+    into.texture = backend_.makeTexture(w, h, true);
+    void* target = nullptr;
+    int pitch = 0;
+    if (!into.texture || SDL_LockTexture(into.texture, nullptr, &target, &pitch) != 0) {
+      report(std::string("Text: can't make a texture: ") + SDL_GetError());
+      release(into);
+      return false;
+    }
+    if (pitch == w * 4) {
+      ok = textfile::unpack(text, target, &why);
+    } else {
+      std::vector<unsigned char> pixels(bytes);
+      ok = textfile::unpack(text, pixels.data(), &why);
+      for (int y = 0; ok && y < h; ++y)
+        std::memcpy(static_cast<char*>(target) + static_cast<size_t>(y) * pitch,
+                    pixels.data() + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
+    }
+    SDL_UnlockTexture(into.texture);
   }
-  SDL_UnlockTexture(t);
   if (!ok) {
-    SDL_DestroyTexture(t);
+    release(into);
     std::string shown(text.key.substr(0, text.key.find('\x1f')));
     report("Text: " + cookedFile_.string() + ": \"" + shown + "\" is " + why + ": texts are drawn live");
     cookedState_ = Cooked::Unusable;
     cooked_.clear();
-    return nullptr;
+    return false;
   }
-  return t;
+  into.width = w, into.height = h, into.cooked = true;
+  return true;
+}
+
+void TextCache::release(Entry& e) {
+  SDL_DestroyTexture(e.texture);
+  SDL_DestroyTexture(e.picture.texture);
+  SDL_free(e.owned);
+  e.texture = nullptr;
+  e.picture = {};
+  e.owned = nullptr;
 }
 
 SDL_Texture* TextCache::render(const std::string& text, const TextStyle& style, int* w, int* h,
@@ -148,13 +172,13 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, eng::Col
     it->second.lastUsed = frame_;
     return &it->second;
   }
-  Entry e{nullptr, 0, 0, frame_, false};
-  if (const textfile::Text* c = cookedText(key, report)) {
-    int w = static_cast<int>(c->width), h = static_cast<int>(c->height);
-    if ((e.texture = unpack(*c, report))) e.width = w, e.height = h, e.cooked = true;  // c is gone on failure
+  Entry e;
+  e.lastUsed = frame_;
+  const textfile::Text* c = cookedText(key, report);
+  if (!(c && unpack(*c, e, report))) {  // c is gone on failure
+    e.texture = render(text, style, &e.width, &e.height, report);
+    if (!e.texture) return nullptr;
   }
-  if (!e.texture) e.texture = render(text, style, &e.width, &e.height, report);
-  if (!e.texture) return nullptr;
   return &entries_.emplace(std::move(key), e).first->second;
 }
 
@@ -162,7 +186,7 @@ void TextCache::endFrame() {
   ++frame_;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kKeepFrames) {
-      SDL_DestroyTexture(it->second.texture);
+      release(it->second);
       it = entries_.erase(it);
     } else {
       ++it;

@@ -15,11 +15,10 @@
 
 #include "engine/math.h"
 #include "sprite2d/render/cooked_texts.h"
+#include "sprite2d/render/quad.h"
 #include "sprite2d/render/text_render.h"
 
 namespace s2d {
-
-class Backend;
 
 class TextCache {
  public:
@@ -40,12 +39,20 @@ class TextCache {
   bool isCooked(const std::string& text, int pixelSize, eng::Color fill, eng::Color outline, const Report& report);
 
   struct Entry {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  ///< nullptr: the text is its picture
+    Picture picture;                 ///< a cooked text's pixels, where the backend keeps pictures
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
-    bool cooked = false;  ///< unpacked from the cooked file, not rendered here
+    bool cooked = false;      ///< unpacked from the cooked file, not rendered here
+    void* owned = nullptr;    ///< the picture's memory (its pixels may move into a texture)
+
+    /// Where a quad finds this text's pixels.
+    void into(Quad& q) const {
+      q.texture = texture;
+      q.picture = picture.pixels ? &picture : nullptr;
+    }
   };
-  /// The texture of that text (white-free colour baked in; alpha is left to
+  /// The pixels of that text (white-free colour baked in; alpha is left to
   /// the caller), or nullptr for an empty text or no font. Problems go to `report`.
   const Entry* get(const std::string& text, int pixelSize, eng::Color fill, eng::Color outline, const Report& report);
   /// Drops entries that were not used for a while; call once per drawn frame.
@@ -62,7 +69,8 @@ class TextCache {
   };
   void resolve(const Report& report);
   const textfile::Text* cookedText(const std::string& key, const Report& report);
-  SDL_Texture* unpack(const textfile::Text& text, const Report& report);
+  bool unpack(const textfile::Text& text, Entry& into, const Report& report);
+  void release(Entry& e);
   SDL_Texture* render(const std::string& text, const TextStyle& style, int* w, int* h, const Report& report);
 
   const Backend& backend_;

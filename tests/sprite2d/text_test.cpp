@@ -70,8 +70,9 @@ class TextTest : public ::testing::Test {
   const s2d::TextCache::Entry* get(s2d::TextCache& c, const textcook::Request& r) {
     return c.get(r.text, r.px, r.fill, r.outline, [this](const std::string& l) { lines_.push_back(l); });
   }
-  // The texture's own pixels, copied 1:1 without blending.
+  // The text's own pixels: its picture's, or its texture's copied 1:1 without blending.
   std::string pixelsOf(const s2d::TextCache::Entry& e) {
+    if (!e.texture) return std::string(reinterpret_cast<const char*>(e.picture.pixels), size_t(e.width) * e.height * 4);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
     SDL_RenderClear(sdl_);
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_NONE);
@@ -126,6 +127,11 @@ TEST_F(TextTest, CookedTextsAreTheLivePixelsAtEveryCookedSize) {
     ASSERT_TRUE(c && l);
     EXPECT_TRUE(c->cooked);
     EXPECT_FALSE(l->cooked);
+    // Drawn from memory by this software backend: no texture made for it.
+    EXPECT_EQ(c->texture, nullptr);
+    ASSERT_NE(c->picture.pixels, nullptr);
+    EXPECT_EQ(c->picture.w, c->width);
+    EXPECT_EQ(c->picture.h, c->height);
     ASSERT_EQ(c->width, l->width);
     ASSERT_EQ(c->height, l->height);
     EXPECT_EQ(pixelsOf(*c), pixelsOf(*l));
