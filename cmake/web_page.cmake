@@ -25,7 +25,7 @@ add_custom_target(dolphin_packs ${_pack_commands} VERBATIM)
 add_dependencies(dolphin_packs dolphin_assets)
 add_dependencies(dolphin dolphin_packs)  # the page is not whole without them
 # Linked here, found where the desktop opens them at run time (engine/platform/web/linked_libraries.cpp).
-target_link_libraries(dolphin PRIVATE dolphin_app SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf)
+target_link_libraries(dolphin PRIVATE dolphin_app SDL2_image::SDL2_image dolphin_web_gif SDL2_ttf::SDL2_ttf)
 add_dependencies(dolphin dolphin_assets)
 set_target_properties(dolphin PROPERTIES SUFFIX ".html")
 # The page is an installed game whose data folder is /game.

@@ -46,8 +46,9 @@ build() {
   touch "$stamp"
 }
 
-# Compiles every C file of one folder of a source into a static library, once;
-# the headers named after the library's name go to include/.
+# Compiles the C files of one folder of a source (every one, or those
+# ARCHIVE_ONLY names) into a static library, once; the headers named after
+# the library's name go to include/.
 archive() {
   local name="$1" dir="$2/$3" lib="$4"
   shift 4
@@ -57,7 +58,12 @@ archive() {
   local out="$root/build/$name"
   rm -rf "$out" && mkdir -p "$out" "$prefix/lib" "$prefix/include"
   local c
-  for c in "$dir"/*.c; do
+  local files=("$dir"/*.c)
+  if [[ -n "${ARCHIVE_ONLY:-}" ]]; then
+    files=()
+    for c in $ARCHIVE_ONLY; do files+=("$dir/$c"); done
+  fi
+  for c in "${files[@]}"; do
     case "$(basename "$c")" in gz*.c|example.c|minigzip.c) continue ;; esac
     emcc -O2 -c "$c" -o "$out/$(basename "$c" .c).o" >>"$root/build-$name.log" 2>&1 \
       || { echo "web-deps: building $name failed, see $root/build-$name.log" >&2; exit 1; }
@@ -76,6 +82,7 @@ lz4_src="$(fetch lz4 'lz4-*')"
 image_src="$(fetch libsdl2-image 'libsdl2-image-*')"
 freetype_src="$(fetch freetype 'freetype-2*')"
 ttf_src="$(fetch libsdl2-ttf 'libsdl2-ttf-*')"
+gif_src="$(fetch giflib 'giflib-*')"
 
 sdl_and_image() {
   build sdl2 "$sdl2_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
@@ -87,13 +94,16 @@ box2d() {
   build box2d "$box2d_src" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 }
 # zlib's and LZ4's CMake files want parts that Debian's sources leave out:
-# their few C files are compiled as they are. Texts drawn at a size that was
+# their few C files are compiled as they are; so are giflib's, its reading
+# half only (the rest of its folder is its tools). Texts drawn at a size that was
 # not cooked (a page of any shape) need SDL2_ttf, on FreeType with our zlib
 # (its own copy would clash) and no other codecs.
 compression_and_fonts() {
   [[ -f "$zlib/zconf.h" ]] || cp "$zlib/zconf.h.in" "$zlib/zconf.h"
   archive zlib "$zlib" . libz.a zlib.h zconf.h
   archive lz4 "$lz4_src" lib liblz4.a lz4.h lz4hc.h
+  ARCHIVE_ONLY="dgif_lib.c gif_err.c gifalloc.c gif_hash.c openbsd-reallocarray.c" \
+    archive giflib "$gif_src" . libgif.a gif_lib.h
   build freetype "$freetype_src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON
 }

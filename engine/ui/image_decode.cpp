@@ -1,10 +1,13 @@
 #include "engine/ui/image_decode.h"
 
 #include <SDL_image.h>
+#include <gif_lib.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <future>
 #include <system_error>
 #include <vector>
@@ -114,8 +117,8 @@ std::string checkGifFrames(std::string_view b, int maxSide, ImageSize* first) {
     if (w == 0 || h == 0) return "broken image: a GIF frame of no size";
     if (w > static_cast<uint32_t>(maxSide) || h > static_cast<uint32_t>(maxSide))
       return "a GIF frame of " + sizeRefused(w, h, maxSide);
-    // A frame off its screen with an LZW code size no encoder writes made
-    // the decoder free memory it never allocated: both are refused.
+    // Both refused since SDL2_image's GIF reader freed memory it never
+    // allocated on such files; no encoder writes either.
     if (left + w > le16(b, 6) || top + h > le16(b, 8)) return "broken image: a GIF frame past its screen";
     at += 10 + ((flags & 0x80) ? 3u << ((flags & 7) + 1) : 0u);  // local colours
     if (at < b.size() && (static_cast<uint8_t>(b[at]) < 2 || static_cast<uint8_t>(b[at]) > 8))
@@ -215,13 +218,42 @@ std::string checkPng(std::string_view b, std::string* clean) {
 // SVG behind a JPEG's first bytes, rasterised at whatever size it names).
 decltype(&IMG_LoadPNG_RW) loadPng = nullptr;  // read only once imageLibrary().ready()
 decltype(&IMG_LoadJPG_RW) loadJpeg = nullptr;
-decltype(&IMG_LoadGIF_RW) loadGif = nullptr;
 
 WorkerLibrary& imageLibrary() {
   static WorkerLibrary library(kImageLibrary, [](WorkerLibrary& l) {
     l.symbol("IMG_LoadPNG_RW", loadPng);
     l.symbol("IMG_LoadJPG_RW", loadJpeg);
-    l.symbol("IMG_LoadGIF_RW", loadGif);
+  });
+  return library;
+}
+
+// GIFs go to giflib, not SDL2_image: SDL2_image's GIF reader freed memory it
+// never allocated on malformed LZW data that passes every check above (found
+// by the icon fuzzer), and giflib reads one frame at a time, so only the
+// first frame, the one shown, is ever decoded.
+struct GifApi {
+  decltype(&DGifOpen) open = nullptr;
+  decltype(&DGifCloseFile) close = nullptr;
+  decltype(&DGifGetRecordType) recordType = nullptr;
+  decltype(&DGifGetImageDesc) imageDesc = nullptr;
+  decltype(&DGifGetLine) line = nullptr;
+  decltype(&DGifGetExtension) extension = nullptr;
+  decltype(&DGifGetExtensionNext) extensionNext = nullptr;
+  decltype(&DGifExtensionToGCB) toGcb = nullptr;
+  decltype(&GifErrorString) errorString = nullptr;
+} gif;  // read only once gifLibrary().ready()
+
+WorkerLibrary& gifLibrary() {
+  static WorkerLibrary library(kGifLibrary, [](WorkerLibrary& l) {
+    l.symbol("DGifOpen", gif.open);
+    l.symbol("DGifCloseFile", gif.close);
+    l.symbol("DGifGetRecordType", gif.recordType);
+    l.symbol("DGifGetImageDesc", gif.imageDesc);
+    l.symbol("DGifGetLine", gif.line);
+    l.symbol("DGifGetExtension", gif.extension);
+    l.symbol("DGifGetExtensionNext", gif.extensionNext);
+    l.symbol("DGifExtensionToGCB", gif.toGcb);
+    l.symbol("GifErrorString", gif.errorString);
   });
   return library;
 }
@@ -230,9 +262,106 @@ struct FreeSurface {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+std::string gifProblem(int code) {
+  const char* text = gif.errorString(code);
+  return std::string("broken image: ") + (text ? text : "GIF error " + std::to_string(code));
+}
+
+// The first frame of a GIF whose frames checkGifFrames passed, as ARGB
+// pixels at the frame's own size: its colours from its own table or the
+// screen's, the transparent index of the control block before it (if any)
+// clear. An index past the colour table is clear too.
+std::shared_ptr<Texture> decodeGifFirstFrame(std::string_view bytes, std::string* why) {
+  struct Reader {
+    std::string_view bytes;
+    size_t at = 0;
+  } reader{bytes};
+  auto read = [](GifFileType* file, GifByteType* into, int length) -> int {
+    auto* r = static_cast<Reader*>(file->UserData);
+    size_t n = std::min(static_cast<size_t>(std::max(length, 0)), r->bytes.size() - r->at);
+    std::memcpy(into, r->bytes.data() + r->at, n);
+    r->at += n;
+    return static_cast<int>(n);
+  };
+  int error = 0;
+  GifFileType* file = gif.open(&reader, read, &error);
+  if (!file) {
+    *why = gifProblem(error);
+    return nullptr;
+  }
+  auto close = [&] { gif.close(file, &error); };
+  auto fail = [&](int code) -> std::shared_ptr<Texture> {
+    *why = gifProblem(code);
+    close();
+    return nullptr;
+  };
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (gif.recordType(file, &type) == GIF_ERROR) return fail(file->Error);
+    if (type == TERMINATE_RECORD_TYPE) {
+      *why = "broken image: a GIF without a frame";
+      close();
+      return nullptr;
+    }
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (gif.extension(file, &code, &block) == GIF_ERROR) return fail(file->Error);
+      GraphicsControlBlock control{};
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && gif.toGcb(block[0], block + 1, &control) == GIF_OK)
+        transparent = control.TransparentColor;
+      while (block)
+        if (gif.extensionNext(file, &block) == GIF_ERROR) return fail(file->Error);
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (gif.imageDesc(file) == GIF_ERROR) return fail(file->Error);
+    const GifImageDesc& frame = file->Image;
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : file->SColorMap;
+    if (!colours || !colours->Colors || colours->ColorCount <= 0) {
+      *why = "broken image: a GIF frame without colours";
+      close();
+      return nullptr;
+    }
+    std::shared_ptr<Texture> texture = Texture::create(frame.Width, frame.Height);
+    if (!texture) {
+      *why = "image could not be made into a texture";
+      close();
+      return nullptr;
+    }
+    SDL_Surface* s = texture->surface();
+    std::vector<GifPixelType> row(static_cast<size_t>(frame.Width));
+    // An interlaced frame's rows come in four passes.
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      for (int y = frame.Interlace ? kStart[pass] : 0; y < frame.Height; y += frame.Interlace ? kStep[pass] : 1) {
+        if (gif.line(file, row.data(), frame.Width) == GIF_ERROR) return fail(file->Error);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+        for (int x = 0; x < frame.Width; ++x) {
+          int index = row[x];
+          if (index == transparent || index >= colours->ColorCount) {
+            out[x] = 0;
+            continue;
+          }
+          const GifColorType& c = colours->Colors[index];
+          out[x] = 0xff000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+        }
+      }
+    }
+    close();
+    texture->touch();
+    return texture;
+  }
+}
+
 }  // namespace
 
-void startImageDecoder() { imageLibrary().start(); }
+void startImageDecoder() {
+  imageLibrary().start();
+  gifLibrary().start();
+}
 
 std::optional<ImageSize> peekImageSize(std::string_view bytes) {
   if (auto s = pngSize(bytes)) return s;
@@ -261,14 +390,23 @@ std::shared_ptr<Texture> decodeImage(std::string_view bytes, int maxSide, std::s
   } else if (format == Format::Gif) {
     if (std::string problem = checkGifFrames(bytes, maxSide, &*size); !problem.empty()) return fail(problem);
   }
-  if (!imageLibrary().ready()) {
+  WorkerLibrary& library = format == Format::Gif ? gifLibrary() : imageLibrary();
+  if (!library.ready()) {
     // The details once; every image after that fails plainly.
-    if (imageLibrary().firstToReport()) return fail("image library missing (" + imageLibrary().problem() + ")");
+    if (library.firstToReport()) return fail("image library missing (" + library.problem() + ")");
     return fail("image library missing");
+  }
+  if (format == Format::Gif) {
+    std::string problem;
+    std::shared_ptr<Texture> texture = decodeGifFirstFrame(bytes, &problem);
+    if (!texture) return fail(problem);
+    if (texture->width() != size->width || texture->height() != size->height)
+      return fail("broken image: its header gives another size");
+    return texture;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(decoded.data(), static_cast<int>(decoded.size()));
   if (!rw) return fail(std::string("broken image: ") + SDL_GetError());
-  auto load = format == Format::Png ? loadPng : format == Format::Jpeg ? loadJpeg : loadGif;
+  auto load = format == Format::Png ? loadPng : loadJpeg;
   std::unique_ptr<SDL_Surface, FreeSurface> surface(load(rw));
   SDL_RWclose(rw);
   if (!surface) return fail(std::string("broken image: ") + SDL_GetError());
@@ -326,6 +464,7 @@ void decodeImageLater(Engine& engine, std::string bytes, int maxSide, ImageDone 
     try {
       // The library is brought in here, so the worker never races its load.
       imageLibrary().ready();
+      gifLibrary().ready();
       auto job = std::async(std::launch::async, [kept, maxSide] {
         Decoded d;
         d.texture = decodeImage(*kept, maxSide, &d.why);

@@ -1,4 +1,4 @@
-// libcurl and SDL2_image are opened by the game when it first needs them. A run
+// libcurl, SDL2_image and giflib are opened by the game when it first needs them. A run
 // that finds one without the functions it looks up says so in one line, fails
 // the work that needed it plainly and plays on.
 #include <gtest/gtest.h>
@@ -55,6 +55,7 @@ TEST(RuntimeLibraries, OpenedOnlyAfterTheFirstFrameAndOnlyOnceTheGameAsksTheNetw
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find(std::string("file=") + kCurlLibrary) != std::string::npos, c.loaded);
     EXPECT_EQ(r.err.find(std::string("file=") + kImageLibrary) != std::string::npos, c.loaded);
+    EXPECT_EQ(r.err.find(std::string("file=") + kGifLibrary) != std::string::npos, c.loaded);
     if (c.loaded) {
       EXPECT_EQ(r.out.find("not used"), std::string::npos) << r.out;  // the icons were decoded
     }

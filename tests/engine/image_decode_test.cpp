@@ -6,6 +6,7 @@
 #include <time.h>
 #include <zlib.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -83,6 +84,99 @@ std::string le16(uint32_t v) { return {static_cast<char>(v & 0xff), static_cast<
 std::string gif(uint32_t screen, uint32_t frame) {
   return "GIF89a" + le16(screen) + le16(screen) + std::string("\x80\x00\x00", 3) + std::string("\xff\xff\xff\0\0\0", 6) +
          "," + le16(0) + le16(0) + le16(frame) + le16(frame) + std::string("\x00\x02\x02\x44\x01\x00;", 8);
+}
+
+// 3-bit LZW codes packed as a GIF packs them, in sub-blocks ended by an empty one.
+std::string lzwBlocks(const std::vector<int>& codes) {
+  std::string data;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (int c : codes) {
+    acc |= static_cast<uint32_t>(c) << bits;
+    for (bits += 3; bits >= 8; bits -= 8, acc >>= 8) data += static_cast<char>(acc & 0xff);
+  }
+  if (bits) data += static_cast<char>(acc & 0xff);
+  std::string out;
+  for (size_t at = 0; at < data.size(); at += 255) {
+    std::string block = data.substr(at, 255);
+    out += static_cast<char>(block.size()) + block;
+  }
+  return out + '\0';
+}
+
+// A GIF of one w x h frame of 4-colour `indices` (row by row as shown),
+// with a control block naming `transparent` (or none for -1). Its LZW data is
+// "uncompressed": two literal codes, then a clear code, so codes stay 3 bits.
+// `lzw` replaces the frame's data sub-blocks when given.
+std::string gifFrame(uint16_t w, uint16_t h, const std::vector<uint8_t>& indices, int transparent, bool interlaced,
+                     const std::string* lzw = nullptr) {
+  std::string out = "GIF89a" + le16(w) + le16(h) + std::string("\x81\x00\x00", 3) +
+                    std::string("\xff\x00\x00" "\x00\xff\x00" "\x00\x00\xff" "\xff\xff\xff", 12);
+  if (transparent >= 0) out += std::string("\x21\xf9\x04\x01\x00\x00", 6) + static_cast<char>(transparent) + '\0';
+  out += "," + le16(0) + le16(0) + le16(w) + le16(h) + static_cast<char>(interlaced ? 0x40 : 0) + '\x02';
+  if (lzw) return out + *lzw + ";";
+  // Rows in the order the file carries them.
+  std::vector<int> rows;
+  if (interlaced) {
+    for (int pass : {0, 1, 2, 3})
+      for (int y = std::array{0, 4, 2, 1}[pass]; y < h; y += std::array{8, 8, 4, 2}[pass]) rows.push_back(y);
+  } else {
+    for (int y = 0; y < h; ++y) rows.push_back(y);
+  }
+  std::vector<int> codes;
+  int sinceClear = 2;
+  for (int y : rows)
+    for (int x = 0; x < w; ++x) {
+      if (sinceClear == 2) codes.push_back(4), sinceClear = 0;
+      codes.push_back(indices[y * w + x]), ++sinceClear;
+    }
+  codes.push_back(5);
+  return out + lzwBlocks(codes) + ";";
+}
+
+TEST(DownloadedImage, GifFramesDecodeToTheirColoursInTheirRows) {
+  // Five rows so that every interlace pass carries one; index 3 is white or,
+  // where the control block names it, clear.
+  const std::vector<uint8_t> indices = {0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2, 0, 0, 1, 1};
+  const uint32_t colour[] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff};
+  for (bool interlaced : {false, true})
+    for (int transparent : {-1, 3}) {
+      std::string why;
+      auto texture = eng::decodeImage(gifFrame(4, 5, indices, transparent, interlaced), 1024, &why);
+      ASSERT_NE(texture, nullptr) << why;
+      ASSERT_EQ(texture->width(), 4);
+      ASSERT_EQ(texture->height(), 5);
+      const SDL_Surface* s = texture->surface();
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 4; ++x) {
+          uint8_t i = indices[y * 4 + x];
+          uint32_t want = static_cast<int>(i) == transparent ? 0 : colour[i];
+          uint32_t got = static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x];
+          EXPECT_EQ(got, want) << "interlaced " << interlaced << " transparent " << transparent << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(DownloadedImage, GifFramesWithBrokenDataAreRefused) {
+  // Each as a 1 x 129 frame on a wider screen: the shape of the files that
+  // made SDL2_image's GIF reader free memory it never allocated.
+  struct Case {
+    const char* name;
+    std::string lzw;
+  };
+  const Case cases[] = {
+      {"a code past the table", lzwBlocks({4, 1, 7, 7, 7, 5})},
+      {"a code past the table at once", lzwBlocks({4, 6, 5})},
+      {"data ending before the picture does", lzwBlocks({4, 1, 1, 5})},
+      {"sub-blocks cut off", std::string("\x09\x44", 2)},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = gifFrame(1, 129, {}, -1, false, &c.lzw);
+    bytes.replace(6, 4, le16(315) + le16(256));
+    std::string why;
+    EXPECT_EQ(eng::decodeImage(bytes, 1024, &why), nullptr) << c.name;
+    EXPECT_EQ(why.substr(0, 13), "broken image:") << c.name << ": " << why;
+  }
 }
 
 TEST(DownloadedImage, HonestImagesOfEachFormatDecodeAtTheirSize) {

@@ -1,4 +1,4 @@
-// The desktop opens SDL2_image and SDL2_ttf (and fontconfig, libcurl) at run
+// The desktop opens SDL2_image, giflib and SDL2_ttf (and fontconfig, libcurl) at run
 // time through SDL's loader. A page has no shared libraries: what it needs is
 // linked in, and these stand in for the loader so the same code finds it.
 // Anything else cannot be opened, which the callers report as a missing library.
@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <dlfcn.h>
+#include <gif_lib.h>
 
 #include <cstring>
 
@@ -21,11 +22,20 @@ struct Symbol {
 
 #define DOLPHIN_LINKED(library, name) {library, #name, reinterpret_cast<void*>(&name)}
 constexpr const char* kImage = kImageLibrary;
+constexpr const char* kGif = kGifLibrary;
 constexpr const char* kTtf = kTtfLibrary;
 const Symbol kLinked[] = {
     DOLPHIN_LINKED(kImage, IMG_LoadPNG_RW),
     DOLPHIN_LINKED(kImage, IMG_LoadJPG_RW),
-    DOLPHIN_LINKED(kImage, IMG_LoadGIF_RW),
+    DOLPHIN_LINKED(kGif, DGifOpen),
+    DOLPHIN_LINKED(kGif, DGifCloseFile),
+    DOLPHIN_LINKED(kGif, DGifGetRecordType),
+    DOLPHIN_LINKED(kGif, DGifGetImageDesc),
+    DOLPHIN_LINKED(kGif, DGifGetLine),
+    DOLPHIN_LINKED(kGif, DGifGetExtension),
+    DOLPHIN_LINKED(kGif, DGifGetExtensionNext),
+    DOLPHIN_LINKED(kGif, DGifExtensionToGCB),
+    DOLPHIN_LINKED(kGif, GifErrorString),
     DOLPHIN_LINKED(kTtf, TTF_Init),
     DOLPHIN_LINKED(kTtf, TTF_WasInit),
     DOLPHIN_LINKED(kTtf, TTF_OpenFont),
