@@ -241,12 +241,17 @@ int Session::begin(const MoreTypes& moreTypes) {
     engine.prefetchScene(opts.scene);
     s2d::FrameCatalog::of(engine).preload();
   };
-  if (opts.headless) prefetch();
-  registerAllTypes(engine.registry());
-  if (moreTypes) moreTypes(engine.registry());
-  int count = 0;
-  const char* const* scenes = buildScenes(&count);
-  engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
+  const auto registerTypes = [&] {
+    registerAllTypes(engine.registry());
+    if (moreTypes) moreTypes(engine.registry());
+    int count = 0;
+    const char* const* scenes = buildScenes(&count);
+    engine.setBuildList(std::vector<std::string>(scenes, scenes + count));
+  };
+  if (opts.headless) {
+    prefetch();
+    registerTypes();
+  }
 
   std::unique_ptr<FrontEnd>& fe = parts_->fe;
   if (opts.headless) {
@@ -264,6 +269,8 @@ int Session::begin(const MoreTypes& moreTypes) {
       err << "dolphin: " << error << "\n";
       return 1;
     }
+    // While the first scene's file is still being parsed on its worker.
+    registerTypes();
   }
   // The sound switch holds from the first frame, whichever scene the run starts in.
   flow::applySavedSound(engine);

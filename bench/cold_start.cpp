@@ -120,7 +120,13 @@ struct VirtualX {
     char buf[16] = {};
     ssize_t n = pid ? read(fds[0], buf, sizeof buf - 1) : 0;  // the server writes its number once it is ready
     close(fds[0]);
-    if (n > 0) display = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n')));
+    if (n > 0) {
+      // Appended, not ":" + number: GCC 12 at -O3 warns of an overlapping copy in that operator+.
+      std::string number(buf, static_cast<size_t>(n));
+      if (number.back() == '\n') number.pop_back();
+      display = ":";
+      display += number;
+    }
   }
   ~VirtualX() {
     if (pid) {
@@ -153,7 +159,8 @@ bool useVirtualX(benchmark::State& state) {
 }
 
 // Alternating pairs of the game and the bare program, so both see the same
-// machine; the median of the pairs' ratios is the figure. Each is timed from
+// machine; the median of the pairs' ratios is the figure (on this shared
+// host a median of 21 pairs still swung by a tenth from run to run). Each is timed from
 // launch to its first frame shown, when it says so (the window front end
 // does), else to its end (headless: the screenshot written, then the end).
 // `args` makes the game's arguments from the run's data folder.
@@ -211,20 +218,20 @@ void BM_StartMainMenuReturning(benchmark::State& state) {
   useDummyDrivers();
   pairs(state, Player::Returning, oneFrame);
 }
-BENCHMARK(BM_StartMainMenuReturning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_StartMainMenuReturning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 void BM_StartMainMenuFirstStart(benchmark::State& state) {
   useDummyDrivers();
   pairs(state, Player::First, oneFrame);
 }
-BENCHMARK(BM_StartMainMenuFirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_StartMainMenuFirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 void BM_StartMainMenuTwoCores(benchmark::State& state) {
   useDummyDrivers();
   pairs(state, Player::First, oneFrame, 2);
   state.SetLabel("one art worker, the two quietest cores");
 }
-BENCHMARK(BM_StartMainMenuTwoCores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartMainMenuTwoCores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 void BM_StartMainMenuHeadlessScreenshot(benchmark::State& state) {
   useDummyDrivers();
@@ -235,13 +242,13 @@ void BM_StartMainMenuHeadlessScreenshot(benchmark::State& state) {
     return {"--headless", "--data", data.string(), "--script", script.string()};
   });
 }
-BENCHMARK(BM_StartMainMenuHeadlessScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartMainMenuHeadlessScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 void BM_StartMainMenuWindowVirtualX(benchmark::State& state) {
   if (!useVirtualX(state)) return;
   pairs(state, Player::First, oneFrame, 0, std::chrono::milliseconds(100));
 }
-BENCHMARK(BM_StartMainMenuWindowVirtualX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartMainMenuWindowVirtualX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // Five seconds of the menu in a window: the share of one core the game
 // takes (its own process; the X server's drawing is not counted) and its

@@ -16,6 +16,15 @@ float normalise(float deg) {
   return deg;
 }
 
+// std::round's answer (halves away from zero, the sign kept) without the
+// call into the maths library, made four times a drawing, and without a
+// branch to guess on the fraction: x less its whole part is exact.
+inline float roundAway(float x) {
+  if (!(std::fabs(x) < 8388608.0f)) return x;  // already whole, or not a number
+  const float t = static_cast<float>(static_cast<int>(x)), f = x - t;
+  return std::copysign(t + static_cast<float>(f >= 0.5f) - static_cast<float>(f <= -0.5f), x);
+}
+
 // Splits [start, start + count) at whole numbers: each part is one repeat's share.
 struct Span {
   float from, to;  // in repeats, within one whole repeat
@@ -154,10 +163,10 @@ void Painter::piece(const Quad& q, SDL_Rect src, float x, float y, float w, floa
     // a moving sprite stays an unscaled copy); anything else rounds its edges,
     // so that pieces and neighbouring backdrop tiles scaled to a window meet
     // without a hairline gap.
-    float rx = std::round(x), ry = std::round(y);
-    auto keeps = [whole](float size) { return whole && std::fabs(size - std::round(size)) < 1e-3f; };
-    float rw = keeps(w) ? std::max(1.0f, std::round(w)) : std::round(x + w) - rx;
-    float rh = keeps(h) ? std::max(1.0f, std::round(h)) : std::round(y + h) - ry;
+    float rx = roundAway(x), ry = roundAway(y);
+    auto keeps = [whole](float size) { return whole && std::fabs(size - roundAway(size)) < 1e-3f; };
+    float rw = keeps(w) ? std::max(1.0f, roundAway(w)) : roundAway(x + w) - rx;
+    float rh = keeps(h) ? std::max(1.0f, roundAway(h)) : roundAway(y + h) - ry;
     if (rw <= 0 || rh <= 0) return;
     dst = {rx, ry, rw, rh};
   }

@@ -69,9 +69,7 @@ Renderer::Placement Renderer::place(const eng::GameObject& object, const eng::Ca
 void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui,
                                 const eng::Camera* camera) {
   AtlasCache::Wanted frames;
-  // A text the build did not cook needs SDL2_ttf and the font: both load while the art decodes.
-  bool live = false;
-  auto reportLine = [this](const std::string& l) { report(l); };
+  std::vector<TextCache::Wanted> texts;
   for (const Drawable& d : world) {
     if (d.kind == Drawable::Kind::Sprite) {
       auto* s = static_cast<const Sprite*>(d.behaviour);
@@ -82,9 +80,8 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
       const std::string* last = nullptr;  // a system mostly repeats one frame
       for (const eng::Particle& p : ps->particles())
         if (const std::string& f = ps->frameOf(p); &f != last) frames.emplace_back(&ps->collection, last = &f);
-    } else if (auto* t = static_cast<const TextMesh*>(d.behaviour); !live && t->color.a > 0.002f) {
-      live = !texts_.isCooked(t->text, meshTextPixels(t->size, pixelsPerUnit(*camera)), t->color, t->outline,
-                              reportLine);
+    } else if (auto* t = static_cast<const TextMesh*>(d.behaviour); t->color.a > 0.002f) {
+      texts.push_back({&t->text, meshTextPixels(t->size, pixelsPerUnit(*camera)), t->color, t->outline});
     }
   }
   for (const eng::ui::Placed& p : ui) {
@@ -93,12 +90,13 @@ void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::v
     } else if (auto* slider = dynamic_cast<const eng::ui::Slider*>(p.graphic); slider && !slider->collection.empty()) {
       for (const std::string* f : {&slider->backgroundFrame, &slider->fillFrame})
         if (!f->empty()) frames.emplace_back(&slider->collection, f);
-    } else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic); t && !live) {
-      live = !texts_.isCooked(t->text, uiTextPixels(t->fontSize, p.scale.y, box_.scale), uiColor(p), t->outline,
-                              reportLine);
+    } else if (auto* t = dynamic_cast<const eng::ui::Text*>(p.graphic)) {
+      texts.push_back({&t->text, uiTextPixels(t->fontSize, p.scale.y, box_.scale), uiColor(p), t->outline});
     }
   }
-  if (live) texts_.lookUpFont();
+  // A text the build did not cook needs SDL2_ttf and the font, and many
+  // cooked ones (a first start's panel) are unpacked: all while the art decodes.
+  if (texts_.prepare(texts, [this](const std::string& l) { report(l); })) texts_.lookUpFont();
   atlases_.require(frames, scale_, atlasReport());
 }
 
@@ -230,7 +228,7 @@ void Renderer::drawText(const TextMesh& t, const eng::Camera& camera) {
   if (!e) return;
   Placement p = place(t.object(), camera);
   Quad q;
-  q.texture = e->texture;
+  e->into(q);
   q.source = SDL_Rect{0, 0, e->width, e->height};
   q.at = p.at;
   q.width = std::fabs(p.sx) * static_cast<float>(e->width);

@@ -85,7 +85,7 @@ void Renderer::drawUi(const eng::ui::Placed& e) {
         texts_.get(text->text, px, color, text->outline, [this](const std::string& l) { report(l); });
     if (!t) return;
     Quad q;
-    q.texture = t->texture;
+    t->into(q);
     q.source = SDL_Rect{0, 0, t->width, t->height};
     q.width = static_cast<float>(t->width) * std::fabs(e.scale.x) / std::fabs(e.scale.y);
     q.height = static_cast<float>(t->height);

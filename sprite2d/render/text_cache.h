@@ -12,14 +12,15 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/math.h"
+#include "engine/worker_thread.h"
 #include "sprite2d/render/cooked_texts.h"
+#include "sprite2d/render/quad.h"
 #include "sprite2d/render/text_render.h"
 
 namespace s2d {
-
-class Backend;
 
 class TextCache {
  public:
@@ -36,16 +37,39 @@ class TextCache {
   /// Starts loading SDL2_ttf and finding the font file on a worker thread;
   /// a live text waits for it.
   void lookUpFont();
-  /// Whether that text would come from the cooked file (reads the file the first time).
-  bool isCooked(const std::string& text, int pixelSize, eng::Color fill, eng::Color outline, const Report& report);
+  /// A text a frame is about to draw.
+  struct Wanted {
+    const std::string* text;
+    int pixelSize;
+    eng::Color fill, outline;
+  };
+  /// Before a frame is drawn, with every text it draws: true when one of
+  /// them was not cooked (it needs SDL2_ttf). The cooked ones not unpacked
+  /// yet are unpacked on a worker while the caller goes on (decoding the
+  /// art), where there are at least aheadBytes() of them: a first start's
+  /// panel. get() takes them when the frame draws them.
+  bool prepare(const std::vector<Wanted>& texts, const Report& report);
+  /// Below this many bytes of pixels, texts are unpacked where they are drawn.
+  size_t aheadBytes() const { return aheadBytes_; }
+  void setAheadBytes(size_t bytes) { aheadBytes_ = bytes; }
+  /// Texts unpacked on a worker so far (for tests and benchmarks).
+  size_t unpackedAhead() const { return unpackedAhead_; }
 
   struct Entry {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  ///< nullptr: the text is its picture
+    Picture picture;                 ///< a cooked text's pixels, where the backend keeps pictures
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
-    bool cooked = false;  ///< unpacked from the cooked file, not rendered here
+    bool cooked = false;               ///< unpacked from the cooked file, not rendered here
+    std::shared_ptr<void> owned;       ///< the picture's memory (its pixels may move into a texture)
+
+    /// Where a quad finds this text's pixels.
+    void into(Quad& q) const {
+      q.texture = texture;
+      q.picture = picture.pixels ? &picture : nullptr;
+    }
   };
-  /// The texture of that text (white-free colour baked in; alpha is left to
+  /// The pixels of that text (white-free colour baked in; alpha is left to
   /// the caller), or nullptr for an empty text or no font. Problems go to `report`.
   const Entry* get(const std::string& text, int pixelSize, eng::Color fill, eng::Color outline, const Report& report);
   /// Drops entries that were not used for a while; call once per drawn frame.
@@ -62,7 +86,17 @@ class TextCache {
   };
   void resolve(const Report& report);
   const textfile::Text* cookedText(const std::string& key, const Report& report);
-  SDL_Texture* unpack(const textfile::Text& text, const Report& report);
+  bool unpack(const textfile::Text& text, Entry& into, const Report& report);
+  void refuseCooked(const textfile::Text& text, const std::string& why, const Report& report);
+  void release(Entry& e);
+  // Texts being unpacked on a worker, into one block of memory.
+  struct Ahead {
+    std::string key;
+    const textfile::Text* text;
+    Uint32* pixels;
+  };
+  void startAhead(std::vector<Ahead> ahead, const std::vector<size_t>& at, size_t total);
+  void takeAhead(const Report& report);
   SDL_Texture* render(const std::string& text, const TextStyle& style, int* w, int* h, const Report& report);
 
   const Backend& backend_;
@@ -77,6 +111,11 @@ class TextCache {
   Cooked cookedState_ = Cooked::Unread;
   CookedTexts cooked_;
   std::unordered_map<std::string, Entry> entries_;
+  std::vector<Ahead> ahead_;
+  std::shared_ptr<void> aheadBlock_;
+  eng::WorkerResult<std::vector<std::string>> aheadDone_;  // each text's problem, or ""
+  size_t aheadBytes_ = 256 * 1024;
+  size_t unpackedAhead_ = 0;
   uint64_t frame_ = 0;
   size_t renderedLive_ = 0;
 };

@@ -135,6 +135,57 @@ TEST(DirectCopy, TurnedPiecesTakeSdlsPixelsButAlongTheirEdges) {
     }
 }
 
+// The code drawing four and eight pixels at a time against the
+// pixel-at-a-time one that builds without SSE2 (the browser's) draw with:
+// the same bytes, for every look and byte order, rows of every length left
+// over from a group, straight and turned. (Eight falls back to four where
+// the processor has no AVX2.)
+TEST(DirectCopy, FourAndEightAtATimeGiveThePixelCodesBytes) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  const struct {
+    SDL_Rect from;
+    SDL_FRect to;
+    double angle;
+    int flip;
+  } cases[] = {
+      {{0, 0, 70, 50}, {3, 2, 70, 50}, 0, 0},
+      {{5, 3, 1, 9}, {20, 10, 1, 9}, 0, 0},
+      {{5, 3, 6, 9}, {-3, 10, 6, 9}, 0, 0},
+      {{2, 1, 43, 31}, {30, 20, 43, 31}, 33, 0},
+      {{0, 0, 70, 50}, {40, 30, 91, 65}, -118, SDL_FLIP_HORIZONTAL},
+      {{10, 4, 25, 40}, {100, 60, 15, 24}, 251, SDL_FLIP_VERTICAL},
+      {{0, 0, 70, 50}, {120, 90, 70, 50}, 90, 0},
+      {{1, 1, 7, 5}, {60, 60, 7, 5}, 12, 0},
+  };
+  for (int widest : {4, 8})
+    for (Uint32 format :
+         {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGR888})
+      for (const auto& look : kLooks)
+        for (const auto& c : cases) {
+          SCOPED_TRACE(testing::Message()
+                       << widest << " at a time, " << SDL_GetPixelFormatName(format) << " look " << int(look.r) << ","
+                       << int(look.g) << "," << int(look.b) << "," << int(look.a) << " blend " << look.blend
+                       << " piece " << c.from.w << "x" << c.from.h << " angle " << c.angle);
+          Frame many(format, 9), one(format, 9);
+          SDL_Texture* t = piece(many.sdl, 70, 50);
+          const SDL_Rect clip{0, 0, 160, 120};
+          const SDL_FPoint centre{c.to.w * 0.4f, c.to.h * 0.6f};
+          auto draw = [&](int at, Frame& into) {
+            s2d::DirectCopy copier(at);
+            const s2d::DirectCopy::Source src = s2d::DirectCopy::of(t);
+            if (c.angle == 0 && c.flip == 0)
+              return copier.copy(into.s, clip, src, c.from, static_cast<int>(c.to.x), static_cast<int>(c.to.y), look);
+            return copier.turned(into.s, clip, src, c.from, c.to, centre, c.angle, c.flip, look);
+          };
+          ASSERT_TRUE(draw(widest, many));
+          ASSERT_TRUE(draw(1, one));
+          Frame ground(format, 9);
+          EXPECT_FALSE(std::equal(ground.pixels(), ground.pixels() + 160 * 120, many.pixels())) << "nothing drawn";
+          EXPECT_TRUE(std::equal(one.pixels(), one.pixels() + 160 * 120, many.pixels()));
+          SDL_DestroyTexture(t);
+        }
+}
+
 TEST(DirectCopy, LeavesToSdlWhatItCannotDraw) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   Frame rgb565(SDL_PIXELFORMAT_RGB565, 1), argb(SDL_PIXELFORMAT_ARGB8888, 1);

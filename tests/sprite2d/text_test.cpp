@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,11 +68,15 @@ class TextTest : public ::testing::Test {
   std::unique_ptr<s2d::TextCache> cache(const fs::path& cooked, s2d::TextCache::Library library = s2d::ttfLibrary) {
     return std::make_unique<s2d::TextCache>(*backend_, cooked, library);
   }
-  const s2d::TextCache::Entry* get(s2d::TextCache& c, const textcook::Request& r) {
-    return c.get(r.text, r.px, r.fill, r.outline, [this](const std::string& l) { lines_.push_back(l); });
+  s2d::TextCache::Report report() {
+    return [this](const std::string& l) { lines_.push_back(l); };
   }
-  // The texture's own pixels, copied 1:1 without blending.
+  const s2d::TextCache::Entry* get(s2d::TextCache& c, const textcook::Request& r) {
+    return c.get(r.text, r.px, r.fill, r.outline, report());
+  }
+  // The text's own pixels: its picture's, or its texture's copied 1:1 without blending.
   std::string pixelsOf(const s2d::TextCache::Entry& e) {
+    if (!e.texture) return std::string(reinterpret_cast<const char*>(e.picture.pixels), size_t(e.width) * e.height * 4);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
     SDL_RenderClear(sdl_);
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_NONE);
@@ -82,6 +87,14 @@ class TextTest : public ::testing::Test {
     for (int y = 0; y < e.height; ++y)
       out.append(static_cast<const char*>(surface_->pixels) + y * surface_->pitch, size_t(e.width) * 4);
     return out;
+  }
+  // `cooked` is a cooked text with the pixels of `other`.
+  void expectSameText(const s2d::TextCache::Entry* cooked, const s2d::TextCache::Entry* other) {
+    ASSERT_TRUE(cooked && other);
+    EXPECT_TRUE(cooked->cooked);
+    ASSERT_EQ(cooked->width, other->width);
+    ASSERT_EQ(cooked->height, other->height);
+    EXPECT_EQ(pixelsOf(*cooked), pixelsOf(*other));
   }
   std::vector<textcook::Request> requests() {
     std::ifstream in(dir_ / "Scene.json");
@@ -123,18 +136,47 @@ TEST_F(TextTest, CookedTextsAreTheLivePixelsAtEveryCookedSize) {
     SCOPED_TRACE(r.text + " at " + std::to_string(r.px));
     const auto* c = get(*cooked, r);
     const auto* l = get(*live, r);
-    ASSERT_TRUE(c && l);
-    EXPECT_TRUE(c->cooked);
+    ASSERT_NO_FATAL_FAILURE(expectSameText(c, l));
     EXPECT_FALSE(l->cooked);
-    ASSERT_EQ(c->width, l->width);
-    ASSERT_EQ(c->height, l->height);
-    EXPECT_EQ(pixelsOf(*c), pixelsOf(*l));
+    // Drawn from memory by this software backend: no texture made for it.
+    EXPECT_EQ(c->texture, nullptr);
+    ASSERT_NE(c->picture.pixels, nullptr);
+    EXPECT_EQ(c->picture.w, c->width);
+    EXPECT_EQ(c->picture.h, c->height);
   }
   EXPECT_EQ(cooked->renderedLive(), 0u);
   // A size the build did not cook is rendered live from the same cache.
   const auto* other = get(*cooked, {"Splash!", 41, reqs[0].fill, reqs[0].outline});
   ASSERT_NE(other, nullptr);
   EXPECT_FALSE(other->cooked);
+  EXPECT_TRUE(lines_.empty()) << lines_.front();
+}
+
+// A frame's cooked texts unpacked ahead, on a worker, are the same pixels as
+// those unpacked where they are drawn; a text asked for twice is unpacked
+// once, and one that was not cooked is told of (it needs SDL2_ttf).
+TEST_F(TextTest, TextsUnpackedAheadAreTheCookedPixels) {
+  auto reqs = requests();
+  auto ahead = cache(cooked_);
+  ahead->setAheadBytes(0);
+  auto inPlace = cache(cooked_);
+  inPlace->setAheadBytes(SIZE_MAX);
+  std::vector<s2d::TextCache::Wanted> frame;
+  for (const auto& r : reqs) frame.push_back({&r.text, r.px, r.fill, r.outline});
+  frame.push_back(frame.front());
+  EXPECT_FALSE(ahead->prepare(frame, report()));
+  EXPECT_FALSE(inPlace->prepare(frame, report()));
+  for (const auto& r : reqs) {
+    SCOPED_TRACE(r.text + " at " + std::to_string(r.px));
+    const auto* a = get(*ahead, r);
+    const auto* p = get(*inPlace, r);
+    ASSERT_NO_FATAL_FAILURE(expectSameText(a, p));
+  }
+  EXPECT_EQ(ahead->unpackedAhead(), reqs.size());
+  EXPECT_EQ(inPlace->unpackedAhead(), 0u);
+  EXPECT_EQ(ahead->size(), reqs.size());
+  const std::string other = "not cooked";
+  EXPECT_TRUE(ahead->prepare({{&other, 30, reqs[0].fill, reqs[0].outline}}, report()));
   EXPECT_TRUE(lines_.empty()) << lines_.front();
 }
 
@@ -198,18 +240,28 @@ TEST_F(TextTest, ADamagedCookedFileIsRefusedWithOneLineAndTextsAreDrawnLive) {
       {"more texts than bytes", hugeCount},
       {"empty", ""},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    lines_.clear();
-    writeCooked(k.bytes);
-    auto cache = this->cache(cooked_);
-    for (const auto& r : requests()) {
-      const auto* e = get(*cache, r);
-      ASSERT_NE(e, nullptr);
-      EXPECT_FALSE(e->cooked);
+  // Unpacked where each is drawn, or all of a frame's ahead on a worker.
+  for (bool ahead : {false, true}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (ahead ? ", ahead" : ""));
+      lines_.clear();
+      writeCooked(k.bytes);
+      auto cache = this->cache(cooked_);
+      const auto reqs = requests();
+      if (ahead) {
+        cache->setAheadBytes(0);
+        std::vector<s2d::TextCache::Wanted> frame;
+        for (const auto& r : reqs) frame.push_back({&r.text, r.px, r.fill, r.outline});
+        cache->prepare(frame, report());
+      }
+      for (const auto& r : reqs) {
+        const auto* e = get(*cache, r);
+        ASSERT_NE(e, nullptr);
+        EXPECT_FALSE(e->cooked);
+      }
+      EXPECT_EQ(lines_.size(), 1u);
+      EXPECT_EQ(linesNaming(cooked_), 1);
     }
-    EXPECT_EQ(lines_.size(), 1u);
-    EXPECT_EQ(linesNaming(cooked_), 1);
   }
 }
 

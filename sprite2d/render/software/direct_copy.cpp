@@ -4,8 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "sprite2d/render/software/rects.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define DOLPHIN_AVX2_ROWS 1
 #endif
 
 namespace s2d {
@@ -79,121 +85,133 @@ struct Tint {
 // keeps it (kKeepUnused), by SDL's blitter for that pair of formats.
 enum OpaqueForm { kZeroUnused, kKeepUnused, kOpaqueForms };
 
+// The kinds of vector rows (blend_rows.inc).
+enum class Rows { kPlainSum, kPlainStep, kTinted, kCopyTinted };
+
 #if defined(__SSE2__)
-// x / 255 for x up to 255 * 255, in 16-bit lanes.
-inline __m128i div255(__m128i x) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-}
-// Each pixel's alpha in all four of its 16-bit lanes, for two pixels.
-inline __m128i alphas(__m128i px16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-template <bool Swap>
-inline __m128i loadSource(const Uint32* s) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  if (!Swap) return v;
-  const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00ff00ff));
-  return _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(0x00ff00ff), v),
-                      _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+// Four pixels at a time, SSE2 being there on every x86-64.
+namespace sse2 {
+struct V {
+  using T = __m128i;
+  static constexpr int kPixels = 4;
+  static constexpr bool kMasks = false;  // no partial loads: the pixel code draws a row's last few
+  static T loadSome(const Uint32* p, T) { return load(p); }
+  static void storeSome(Uint32* p, T, T v) { store(p, v); }
+  static T firstLanes(int) { return zero(); }
+  static T load(const Uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void store(Uint32* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static T zero() { return _mm_setzero_si128(); }
+  static T set16(short v) { return _mm_set1_epi16(v); }
+  static T set32(int v) { return _mm_set1_epi32(v); }
+  // Each pixel's four 16-bit lanes, from the highest.
+  static T lanes16(short a, short r, short g, short b) { return _mm_set_epi16(a, r, g, b, a, r, g, b); }
+  static T and_(T a, T b) { return _mm_and_si128(a, b); }
+  static T or_(T a, T b) { return _mm_or_si128(a, b); }
+  static T andnot(T a, T b) { return _mm_andnot_si128(a, b); }
+  static T add16(T a, T b) { return _mm_add_epi16(a, b); }
+  static T sub16(T a, T b) { return _mm_sub_epi16(a, b); }
+  static T mullo16(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T mulhi16(T a, T b) { return _mm_mulhi_epu16(a, b); }
+  static T max16(T a, T b) { return _mm_max_epi16(a, b); }
+  static T srli16(T a, int n) { return _mm_srli_epi16(a, n); }
+  static T srli32(T a, int n) { return _mm_srli_epi32(a, n); }
+  static T slli32(T a, int n) { return _mm_slli_epi32(a, n); }
+  static T cmpeq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+  static T packus16(T a, T b) { return _mm_packus_epi16(a, b); }
+  static T unpacklo8(T a, T b) { return _mm_unpacklo_epi8(a, b); }
+  static T unpackhi8(T a, T b) { return _mm_unpackhi_epi8(a, b); }
+  // Each pixel's alpha in all four of its lanes.
+  static T alphas(T px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff); }
+  static bool all(T mask) { return _mm_movemask_epi8(mask) == 0xffff; }
+};
+#include "sprite2d/render/software/blend_rows.inc"
+}  // namespace sse2
+#endif
+
+#if defined(DOLPHIN_AVX2_ROWS)
+// Eight at a time where the processor has AVX2 (asked once): the same
+// arithmetic in each 128-bit half, which AVX2's unpacks and packs keep apart.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+struct V {
+  using T = __m256i;
+  static constexpr int kPixels = 8;
+  // A row's last few: masked loads read nothing of the lanes left out (no
+  // fault past the row's end), masked stores write nothing there.
+  static constexpr bool kMasks = true;
+  static T loadSome(const Uint32* p, T live) { return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), live); }
+  static void storeSome(Uint32* p, T live, T v) { _mm256_maskstore_epi32(reinterpret_cast<int*>(p), live, v); }
+  static T firstLanes(int k) { return _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
+  static T load(const Uint32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void store(Uint32* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static T zero() { return _mm256_setzero_si256(); }
+  static T set16(short v) { return _mm256_set1_epi16(v); }
+  static T set32(int v) { return _mm256_set1_epi32(v); }
+  static T lanes16(short a, short r, short g, short b) {
+    return _mm256_set_epi16(a, r, g, b, a, r, g, b, a, r, g, b, a, r, g, b);
+  }
+  static T and_(T a, T b) { return _mm256_and_si256(a, b); }
+  static T or_(T a, T b) { return _mm256_or_si256(a, b); }
+  static T andnot(T a, T b) { return _mm256_andnot_si256(a, b); }
+  static T add16(T a, T b) { return _mm256_add_epi16(a, b); }
+  static T sub16(T a, T b) { return _mm256_sub_epi16(a, b); }
+  static T mullo16(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T mulhi16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
+  static T max16(T a, T b) { return _mm256_max_epi16(a, b); }
+  static T srli16(T a, int n) { return _mm256_srli_epi16(a, n); }
+  static T srli32(T a, int n) { return _mm256_srli_epi32(a, n); }
+  static T slli32(T a, int n) { return _mm256_slli_epi32(a, n); }
+  static T cmpeq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
+  static T packus16(T a, T b) { return _mm256_packus_epi16(a, b); }
+  static T unpacklo8(T a, T b) { return _mm256_unpacklo_epi8(a, b); }
+  static T unpackhi8(T a, T b) { return _mm256_unpackhi_epi8(a, b); }
+  static T alphas(T px16) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xff), 0xff); }
+  static bool all(T mask) { return _mm256_movemask_epi8(mask) == -1; }
+};
+#include "sprite2d/render/software/blend_rows.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
 #endif
 
-// One row of n pixels blended over d: the same bytes as the pixel functions
-// above, four pixels at a time where SSE2 is there.
+// The first pixels of a row drawn by the widest vector rows there are (up
+// to `widest` pixels at a time); returns how many, the pixel code drawing
+// the rest.
+template <Rows R, bool Swap>
+int vectorRows(int widest, Uint32* d, const Uint32* s, int n, const Tint& t) {
+  int i = 0;
+#if defined(DOLPHIN_AVX2_ROWS)
+  if (widest >= 8 && hasAvx2()) i = avx2::rows<R, Swap>(d, s, n, t);
+#endif
+#if defined(__SSE2__)
+  if (widest >= 4) i += sse2::rows<R, Swap>(d + i, s + i, n - i, t);
+#endif
+  (void)widest, (void)d, (void)s, (void)n, (void)t;
+  return i;
+}
+
+// One row of n pixels drawn over d: the same bytes as the pixel functions
+// above, several at a time where the processor has the vectors.
 template <bool Swap, PlainForm Form>
-void blendPlain(Uint32* d, const Uint32* s, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255), opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-  const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  for (; i + 4 <= n; i += 4) {
-    const __m128i sv = loadSource<Swap>(s + i);
-    const __m128i a = _mm_and_si128(sv, opaque);
-    const __m128i full = _mm_cmpeq_epi32(a, opaque), none = _mm_cmpeq_epi32(a, zero);
-    const int fullMask = _mm_movemask_epi8(full), noneMask = _mm_movemask_epi8(none);
-    if (fullMask == 0xffff) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
-      continue;
-    }
-    if (noneMask == 0xffff) continue;
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i out[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
-      const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
-      const __m128i a16 = alphas(s16);
-      const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16)), 8);
-      if constexpr (Form == kSum) {
-        const __m128i top = _mm_srli_epi16(_mm_mullo_epi16(_mm_or_si128(s16, _mm_and_si128(alphaLane, ff)), a16), 8);
-        out[half] = _mm_add_epi16(top, under);
-      } else {
-        // (s - d) * a overflows 16 bits, but only its bits 8 to 15 reach the
-        // byte, whose true value lies between d and s.
-        const __m128i step = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, d16), a16), 8);
-        const __m128i colour = _mm_and_si128(_mm_add_epi16(d16, step), ff);
-        out[half] = _mm_or_si128(_mm_andnot_si128(alphaLane, colour), _mm_and_si128(alphaLane, _mm_add_epi16(a16, under)));
-      }
-    }
-    __m128i r = _mm_packus_epi16(out[0], out[1]);
-    r = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, r));
-    r = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, r));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
-  }
-#endif
-  for (; i < n; ++i) d[i] = Form == kSum ? plainSum(source<Swap>(s[i]), d[i]) : plainStep(source<Swap>(s[i]), d[i]);
+void blendPlain(Uint32* d, const Uint32* s, int n, int widest) {
+  constexpr Rows kRows = Form == kSum ? Rows::kPlainSum : Rows::kPlainStep;
+  for (int i = vectorRows<kRows, Swap>(widest, d, s, n, Tint{}); i < n; ++i)
+    d[i] = Form == kSum ? plainSum(source<Swap>(s[i]), d[i]) : plainStep(source<Swap>(s[i]), d[i]);
 }
 
 template <bool Swap>
-void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
-  const short r = static_cast<short>(t.r), g = static_cast<short>(t.g), b = static_cast<short>(t.b),
-              a = static_cast<short>(t.a);
-  const __m128i mods = _mm_set_epi16(a, r, g, b, a, r, g, b);
-  const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  const __m128i keepDstAlpha = t.dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
-  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xff000000u));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i sv = loadSource<Swap>(s + i);
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaByte), zero)) == 0xffff) {
-      // All clear: the destination stays (less its unused byte, as from SDL).
-      if (!t.dstAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(dv, keepDstAlpha));
-      continue;
-    }
-    __m128i out[2];
-    for (int half = 0; half < 2; ++half) {
-      const __m128i s16 = half ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
-      const __m128i d16 = half ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
-      const __m128i m = div255(_mm_mullo_epi16(s16, mods));  // modulated
-      const __m128i a16 = alphas(m);
-      __m128i pre = div255(_mm_mullo_epi16(m, a16));  // premultiplied; its alpha stays as modulated
-      pre = _mm_or_si128(_mm_andnot_si128(alphaLane, pre), _mm_and_si128(alphaLane, m));
-      out[half] = _mm_add_epi16(pre, div255(_mm_mullo_epi16(d16, _mm_sub_epi16(ff, a16))));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(out[0], out[1]), keepDstAlpha));
-  }
-#endif
-  for (; i < n; ++i) d[i] = t(source<Swap>(s[i]), d[i]);
+void blendTinted(Uint32* d, const Uint32* s, int n, const Tint& t, int widest) {
+  for (int i = vectorRows<Rows::kTinted, Swap>(widest, d, s, n, t); i < n; ++i) d[i] = t(source<Swap>(s[i]), d[i]);
 }
 
 template <bool Swap>
-void copyTinted(Uint32* d, const Uint32* s, int n, const Tint& t) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const short a = static_cast<short>(t.dstAlpha ? t.a : 0);
-  const __m128i mods = _mm_set_epi16(a, static_cast<short>(t.r), static_cast<short>(t.g), static_cast<short>(t.b), a,
-                                     static_cast<short>(t.r), static_cast<short>(t.g), static_cast<short>(t.b));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i sv = loadSource<Swap>(s + i);
-    const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), mods));
-    const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), mods));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-  }
-#endif
-  for (; i < n; ++i) d[i] = t.opaque(source<Swap>(s[i]));
+void copyTinted(Uint32* d, const Uint32* s, int n, const Tint& t, int widest) {
+  for (int i = vectorRows<Rows::kCopyTinted, Swap>(widest, d, s, n, t); i < n; ++i) d[i] = t.opaque(source<Swap>(s[i]));
 }
 
 template <bool Swap>
@@ -231,9 +249,10 @@ struct Spans {
   int form;
   bool swap;
   Tint tint;  // its mods in the destination's byte order
-  Spans(DirectCopy::Case c, int form, Uint32 format, const DirectCopy::Look& l)
+  int widest;  // pixels drawn at a time at most (1: the pixel code alone)
+  Spans(DirectCopy::Case c, int form, Uint32 format, const DirectCopy::Look& l, int widest)
       : c(c), form(form), swap(redFirst(format)),
-        tint{swap ? l.b : l.r, l.g, swap ? l.r : l.b, l.a, dstHasAlpha(format)} {}
+        tint{swap ? l.b : l.r, l.g, swap ? l.r : l.b, l.a, dstHasAlpha(format)}, widest(widest) {}
   void operator()(Uint32* d, const Uint32* s, int n) const {
     if (swap) run<true>(d, s, n);
     else run<false>(d, s, n);
@@ -242,38 +261,94 @@ struct Spans {
   void run(Uint32* d, const Uint32* s, int n) const {
     switch (c) {
       case DirectCopy::kPlain:
-        if (form == kSum) blendPlain<Swap, kSum>(d, s, n);
-        else blendPlain<Swap, kStep>(d, s, n);
+        if (form == kSum) blendPlain<Swap, kSum>(d, s, n, widest);
+        else blendPlain<Swap, kStep>(d, s, n, widest);
         break;
-      case DirectCopy::kTinted: blendTinted<Swap>(d, s, n, tint); break;
+      case DirectCopy::kTinted: blendTinted<Swap>(d, s, n, tint, widest); break;
       case DirectCopy::kOpaque: copyOpaque<Swap>(d, s, n, tint.dstAlpha, static_cast<OpaqueForm>(form)); break;
-      case DirectCopy::kOpaqueTinted: copyTinted<Swap>(d, s, n, tint); break;
+      case DirectCopy::kOpaqueTinted: copyTinted<Swap>(d, s, n, tint, widest); break;
       default: break;
     }
   }
 };
+
+
+// One pixel's step along a turned row, in 16.16, with its reciprocal kept
+// for solving where a row's run starts and ends.
+struct Step {
+  Sint64 step;
+  double inverse;
+  explicit Step(Sint64 s) : step(s), inverse(s ? 1.0 / static_cast<double>(s) : 0.0) {}
+};
+
+// The smallest i at which at + i * s >= lo, for s > 0: the quotient in
+// floating point (the values lie far inside a double's exact integers), put
+// right by whole steps, instead of two 64-bit divisions.
+inline Sint64 firstAtLeast(Sint64 at, Sint64 s, double inverse, Sint64 lo) {
+  Sint64 i = static_cast<Sint64>(static_cast<double>(lo - at) * inverse);
+  // The estimate is at most one off: put right without a branch to guess,
+  // then (never, in practice) by as many more steps as it takes.
+  i += at + i * s < lo;
+  i -= at + (i - 1) * s >= lo;
+  while (at + i * s < lo) ++i;
+  while (at + (i - 1) * s >= lo) --i;
+  return i;
+}
+
+// Narrows [first, last) to the steps i at which lo <= at + i * step < hi.
+inline void within(Sint64 at, const Step& s, Sint64 lo, Sint64 hi, Sint64& first, Sint64& last) {
+  if (s.step == 0) {
+    if (at < lo || at >= hi) last = first;
+    return;
+  }
+  if (s.step > 0) {
+    first = std::max(first, firstAtLeast(at, s.step, s.inverse, lo));
+    last = std::min(last, firstAtLeast(at, s.step, s.inverse, hi));
+  } else {  // the same, mirrored: at + i * step < hi is -at + i * -step >= 1 - hi
+    first = std::max(first, firstAtLeast(-at, -s.step, -s.inverse, 1 - hi));
+    last = std::min(last, firstAtLeast(-at, -s.step, -s.inverse, 1 - lo));
+  }
+}
+
+// std::llround's answer (halves away from zero) without the call into the
+// maths library: x less its whole part is exact.
+inline Sint64 roundHalfAway(double x) {
+  const Sint64 t = static_cast<Sint64>(x);
+  const double f = x - static_cast<double>(t);
+  return t + (f >= 0.5) - (f <= -0.5);
+}
 
 // How many forms a case comes in.
 int formsOf(DirectCopy::Case c) {
   return c == DirectCopy::kPlain ? kPlainForms : c == DirectCopy::kOpaque ? kOpaqueForms : 1;
 }
 
-Sint64 floorDiv(Sint64 a, Sint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-Sint64 ceilDiv(Sint64 a, Sint64 b) { return -floorDiv(-a, b); }
-
-// Narrows [first, last) to the steps i at which lo <= at + i * step < hi.
-void within(Sint64 at, Sint64 step, Sint64 lo, Sint64 hi, Sint64& first, Sint64& last) {
-  if (step == 0) {
-    if (at < lo || at >= hi) last = first;
-    return;
+// A turned row's n pixels out of `part` (rows `stride` apart) into `out`,
+// from 16.16 position (uu, vv) by (du, dv) a pixel; every position inside
+// the part, whose sides are under 32768. Four at a time with SSE2: each
+// pixel's index made in one multiply-add of its row and column, 16 bits each.
+void gather(Uint32* out, const Uint32* part, ptrdiff_t stride, Sint64 uu, Sint64 vv, Sint64 du, Sint64 dv, Sint64 n,
+            bool vector) {
+  Sint64 i = 0;
+#if defined(__SSE2__)
+  if (vector && stride < 32768 && n >= 4) {
+    const int u = static_cast<int>(uu), v = static_cast<int>(vv), su = static_cast<int>(du), sv = static_cast<int>(dv);
+    __m128i us = _mm_setr_epi32(u, u + su, u + 2 * su, u + 3 * su), vs = _mm_setr_epi32(v, v + sv, v + 2 * sv, v + 3 * sv);
+    const __m128i su4 = _mm_set1_epi32(4 * su), sv4 = _mm_set1_epi32(4 * sv);
+    const __m128i rowHalf = _mm_set1_epi32(static_cast<int>(0xffff0000u));
+    const __m128i weights = _mm_set1_epi32(static_cast<int>(stride) << 16 | 1);  // row * stride + column
+    alignas(16) int at[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128i rc = _mm_or_si128(_mm_and_si128(vs, rowHalf), _mm_srli_epi32(us, 16));
+      _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(rc, weights));
+      out[i] = part[at[0]], out[i + 1] = part[at[1]], out[i + 2] = part[at[2]], out[i + 3] = part[at[3]];
+      us = _mm_add_epi32(us, su4), vs = _mm_add_epi32(vs, sv4);
+    }
+    uu += i * du, vv += i * dv;
   }
-  if (step > 0) {
-    first = std::max(first, ceilDiv(lo - at, step));
-    last = std::min(last, floorDiv(hi - 1 - at, step) + 1);
-  } else {
-    first = std::max(first, ceilDiv(hi - 1 - at, step));
-    last = std::min(last, floorDiv(lo - at, step) + 1);
-  }
+#endif
+  (void)vector;
+  for (; i < n; ++i, uu += du, vv += dv) out[i] = part[(vv >> 16) * stride + (uu >> 16)];
 }
 
 Uint32 probePixel(int i) {
@@ -363,10 +438,10 @@ bool DirectCopy::copy(SDL_Surface* dst, const SDL_Rect& clip, const Source& src,
   const int form = src.pixels && drawable(dst) ? formFor(dst->format->format, c) : -1;
   if (form < 0) return false;
   SDL_Rect area{0, 0, dst->w, dst->h}, out{x, y, from.w, from.h}, shown;
-  if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&out, &area, &shown)) return true;
+  if (!meet(area, clip, area) || !meet(out, area, shown)) return true;
   const int sx = from.x + shown.x - x, sy = from.y + shown.y - y;
   if (sx < 0 || sy < 0 || sx + shown.w > src.w || sy + shown.h > src.h) return false;
-  const Spans blend(c, form, dst->format->format, look);
+  const Spans blend(c, form, dst->format->format, look, widest_);
   for (int j = 0; j < shown.h; ++j) blend(row(dst, shown.y + j) + shown.x, row(src, sy + j) + sx, shown.w);
   return true;
 }
@@ -391,37 +466,68 @@ bool DirectCopy::turned(SDL_Surface* dst, const SDL_Rect& clip, const Source& sr
   SDL_Rect area{0, 0, dst->w, dst->h}, box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
   box.w = static_cast<int>(std::ceil(x1)) - box.x, box.h = static_cast<int>(std::ceil(y1)) - box.y;
   SDL_Rect shown;
-  if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&box, &area, &shown)) return true;
+  if (!meet(area, clip, area) || !meet(box, area, shown)) return true;
   // As SDL turns: the piece is first stretched to its drawn size, nearest
   // (16.16 steps from each pixel's centre), then turned; each output pixel's
   // centre, turned back about the pivot and taken half a pixel back, lands
   // on the stretched pixel SDL's turn picks.
   const int w = static_cast<int>(std::lround(to.w)), h = static_cast<int>(std::lround(to.h));
   if (w <= 0 || h <= 0) return true;
-  cols_.resize(static_cast<size_t>(w));
-  rows_.resize(static_cast<size_t>(h));
-  const bool mirrorX = flip & SDL_FLIP_HORIZONTAL, mirrorY = flip & SDL_FLIP_VERTICAL;
-  const Sint64 stepX = (static_cast<Sint64>(from.w) << 16) / w, stepY = (static_cast<Sint64>(from.h) << 16) / h;
-  for (int i = 0; i < w; ++i) cols_[static_cast<size_t>(mirrorX ? w - 1 - i : i)] = from.x + static_cast<int>((stepX / 2 + stepX * i) >> 16);
-  for (int j = 0; j < h; ++j) rows_[static_cast<size_t>(mirrorY ? h - 1 - j : j)] = row(src, from.y + static_cast<int>((stepY / 2 + stepY * j) >> 16));
-  line_.resize(static_cast<size_t>(shown.w));
-
   constexpr double kOne = 65536.0;  // positions in the stretched piece, 16.16 fixed point
   const double vx = shown.x + 0.5 - px, vy = shown.y + 0.5 - py;
   const double u0 = vx * cs + vy * sn + centre.x - 0.5, v0 = -vx * sn + vy * cs + centre.y - 0.5;
-  const Sint64 du = std::llround(cs * kOne), dv = std::llround(-sn * kOne);  // one pixel right
-  const Sint64 W = static_cast<Sint64>(w) << 16, H = static_cast<Sint64>(h) << 16;
-  const Spans blend(c, form, dst->format->format, look);
+  // The part of the stretched piece under the shown box (a pixel and more
+  // to spare each way). What the margin missed would only be left undrawn,
+  // never read outside.
+  double ulo = 1e30, uhi = -1e30, vlo = 1e30, vhi = -1e30;
+  for (int ex : {0, shown.w})
+    for (int ey : {0, shown.h}) {
+      const double u = u0 + ex * cs + ey * sn, v = v0 - ex * sn + ey * cs;
+      ulo = std::min(ulo, u), uhi = std::max(uhi, u), vlo = std::min(vlo, v), vhi = std::max(vhi, v);
+    }
+  const int c0 = std::max(0, static_cast<int>(std::floor(ulo)) - 2), c1 = std::min(w, static_cast<int>(std::floor(uhi)) + 3);
+  const int r0 = std::max(0, static_cast<int>(std::floor(vlo)) - 2), r1 = std::min(h, static_cast<int>(std::floor(vhi)) + 3);
+  if (c0 >= c1 || r0 >= r1) return true;
+  const int pw = c1 - c0, ph = r1 - r0;
+  const bool mirrorX = flip & SDL_FLIP_HORIZONTAL, mirrorY = flip & SDL_FLIP_VERTICAL;
+  const Sint64 stepX = (static_cast<Sint64>(from.w) << 16) / w, stepY = (static_cast<Sint64>(from.h) << 16) / h;
+  // The part's pixels, `stride` apart a row: the texture's own where the
+  // piece is drawn at its size unmirrored, else stretched into a kept copy.
+  const Uint32* part;
+  ptrdiff_t stride;
+  if (!mirrorX && !mirrorY && stepX == 0x10000 && stepY == 0x10000 && src.pitch % 4 == 0) {
+    part = row(src, from.y + r0) + from.x + c0;
+    stride = src.pitch / 4;
+  } else {
+    auto stretchedCol = [&](int i) { return from.x + static_cast<int>((stepX / 2 + stepX * (mirrorX ? w - 1 - i : i)) >> 16); };
+    auto stretchedRow = [&](int j) { return from.y + static_cast<int>((stepY / 2 + stepY * (mirrorY ? h - 1 - j : j)) >> 16); };
+    cols_.resize(static_cast<size_t>(pw));
+    for (int i = 0; i < pw; ++i) cols_[static_cast<size_t>(i)] = stretchedCol(c0 + i);
+    part_.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+    for (int j = 0; j < ph; ++j) {
+      const Uint32* in = row(src, stretchedRow(r0 + j));
+      Uint32* o = part_.data() + static_cast<size_t>(j) * static_cast<size_t>(pw);
+      for (int i = 0; i < pw; ++i) o[i] = in[cols_[static_cast<size_t>(i)]];
+    }
+    part = part_.data();
+    stride = pw;
+  }
+  line_.resize(static_cast<size_t>(shown.w));
+
+  const Step du(roundHalfAway(cs * kOne)), dv(roundHalfAway(-sn * kOne));  // one pixel right
+  const Sint64 W = static_cast<Sint64>(pw) << 16, H = static_cast<Sint64>(ph) << 16;
+  const Sint64 U0 = static_cast<Sint64>(c0) << 16, V0 = static_cast<Sint64>(r0) << 16;
+  const Spans blend(c, form, dst->format->format, look, widest_);
   for (int j = 0; j < shown.h; ++j) {
-    const Sint64 u = std::llround((u0 + sn * j) * kOne), v = std::llround((v0 + cs * j) * kOne);
-    // The pixels of this row that land inside the piece: one run, the row being straight.
+    // Positions in the part: as in the whole stretched piece, less its corner.
+    const Sint64 u = roundHalfAway((u0 + sn * j) * kOne) - U0, v = roundHalfAway((v0 + cs * j) * kOne) - V0;
+    // The pixels of this row that land inside the part: one run, the row being straight.
     Sint64 first = 0, last = shown.w;
     within(u, du, 0, W, first, last);
     within(v, dv, 0, H, first, last);
     if (first >= last) continue;
-    Uint32* out = line_.data();
-    Sint64 uu = u + first * du, vv = v + first * dv;
-    for (Sint64 i = first; i < last; ++i, uu += du, vv += dv) *out++ = rows_[static_cast<size_t>(vv >> 16)][cols_[static_cast<size_t>(uu >> 16)]];
+    gather(line_.data(), part, stride, u + first * du.step, v + first * dv.step, du.step, dv.step, last - first,
+           widest_ >= 4 && pw < 32768 && ph < 32768);
     blend(row(dst, shown.y + j) + shown.x + first, line_.data(), static_cast<int>(last - first));
   }
   return true;

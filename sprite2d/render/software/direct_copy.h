@@ -23,6 +23,11 @@ namespace s2d {
 
 class DirectCopy {
  public:
+  /// `widest`: the most pixels drawn at a time, where the processor has
+  /// the vectors for them: 8 (AVX2), 4 (SSE2), or 1 for the pixel code alone
+  /// that builds without SSE2 have (to check that all give the same bytes).
+  explicit DirectCopy(int widest = 8) : widest_(widest) {}
+
   /// A texture's pixels, or none when it can't be read directly.
   struct Source {
     const Uint32* pixels = nullptr;
@@ -58,10 +63,12 @@ class DirectCopy {
   /// format; -1 when none is.
   int formFor(Uint32 format, Case c);
   // Kept for their room, so that a frame allocates nothing: a turned piece's
-  // texture column and row for each of its stretched pixels, and one output row.
+  // texture column for each stretched pixel of the part it draws, that part
+  // copied out compact, and one output row.
   std::vector<int> cols_;
-  std::vector<const Uint32*> rows_;
+  std::vector<Uint32> part_;
   std::vector<Uint32> line_;
+  int widest_;
   Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
   signed char known_[kCases] = {-1, -1, -1, -1};  // form + 1, 0: none; -1: not checked yet for format_
 };

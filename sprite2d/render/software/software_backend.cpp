@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sprite2d/render/quad.h"
+#include "sprite2d/render/software/rects.h"
 #ifdef __EMSCRIPTEN__
 #include "sprite2d/render/software/web/canvas.h"
 #endif
@@ -13,6 +14,7 @@ namespace s2d {
 namespace {
 
 constexpr int kLeastCover = 32 * 32;  // pixels: smaller covers would only cut drawings into slivers
+
 
 // Turning is four times dearer with linear filtering, but a scaled copy is
 // both smoother and cheaper with it. A copy at its own size looks the same
@@ -47,6 +49,7 @@ Uint32* SoftwareBackend::memoryOf(SDL_Texture* t, int* pitch) const {
 
 void SoftwareBackend::beginFrame(int width, int height) {
   covers_.clear();
+  inOrder_ = true;
   covering_ = leaveOut_;
   direct_ = paths_.directFills || paths_.directCopies ? directSurface(width, height) : nullptr;
 }
@@ -105,13 +108,18 @@ void SoftwareBackend::noteCopy(const Quad& q, const SDL_Rect& src, const SDL_Rec
   const int y1 = out.y + static_cast<int>(std::floor((c.y + c.h - src.y) * sy)) - margin;
   SDL_Rect cover{x0, y0, x1 - x0, y1 - y0}, seen;
   if (cover.w <= 0 || cover.h <= 0 || !SDL_IntersectRect(&cover, &clip, &seen) || seen.w * seen.h < kLeastCover) return;
-  covers_.push_back({seen, order});
+  addCover(seen, order);
+}
+
+void SoftwareBackend::addCover(const SDL_Rect& r, int order) {
+  inOrder_ = inOrder_ && (covers_.empty() || covers_.back().order <= order);
+  covers_.push_back({r, order});
 }
 
 void SoftwareBackend::noteFill(const SDL_Rect& r, const SDL_Rect& clip, int order) {
   SDL_Rect area;
   if (covering_ && SDL_IntersectRect(&r, &clip, &area) && area.w * area.h >= kLeastCover)
-    covers_.push_back({area, order});
+    addCover(area, order);
 }
 
 bool SoftwareBackend::hides(const SDL_Rect& box, int order) const {
@@ -203,14 +211,20 @@ bool SoftwareBackend::fill(const SDL_FRect& r, SDL_Color colour, bool blend, con
 int SoftwareBackend::visiblePieces(const SDL_Rect& r, int order, SDL_Rect* out) const {
   int n = 1;
   out[0] = r;
-  for (const Cover& c : covers_) {
-    if (c.order <= order) continue;
+  // Only covers drawn later hide anything; noted in drawing order, those are the last ones.
+  auto later = covers_.begin();
+  if (inOrder_)
+    later = std::upper_bound(covers_.begin(), covers_.end(), order, [](int o, const Cover& c) { return o < c.order; });
+  for (auto it = later; it != covers_.end(); ++it) {
+    const Cover& c = *it;
+    SDL_Rect x;
+    // A cover clear of the whole drawing is clear of every piece of it.
+    if (c.order <= order || !meet(r, c.rect, x)) continue;
     SDL_Rect next[kMostPieces];
     int m = 0;
     for (int i = 0; i < n; ++i) {
       const SDL_Rect p = out[i];
-      SDL_Rect x;
-      if (!SDL_IntersectRect(&p, &c.rect, &x)) {
+      if (!meet(p, c.rect, x)) {
         if (m == kMostPieces) return -1;
         next[m++] = p;
         continue;

@@ -89,7 +89,9 @@ class SoftwareBackend final : public Backend {
   ScaledCopies copies_;
   BlendFill blends_;
   DirectCopy copier_;
+  void addCover(const SDL_Rect& r, int order);
   std::vector<Cover> covers_;  // this frame's, kept for its capacity
+  bool inOrder_ = true;        // covers_ by order, as a frame notes them
   SDL_Surface* direct_ = nullptr;  // this frame's
   bool leaveOut_ = true;
   bool covering_ = false;  // this frame is recorded and its covers count
