@@ -38,7 +38,7 @@ struct BodyRecord {
 
 /// Every fixed step reads each collider's record to tell whether its box
 /// moved: what that check reads comes first, in the record's first lines.
-struct alignas(64) ColliderRecord {
+struct ColliderRecord {
   Collider* comp = nullptr;            ///< the BoxCollider or BoxCollider2D; nullptr once gone
   const GameObject* object = nullptr;  ///< comp's object, read here rather than through comp
   b2Fixture* fixture = nullptr;
