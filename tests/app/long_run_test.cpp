@@ -1,6 +1,8 @@
 // A game left open for an afternoon: twice the frames must cost about twice
 // the time and no more memory. Runs of N and 2N frames alternate so a busy
-// host slows both alike; the quickest of each length counts.
+// host slows both alike; the quickest and the smallest of each length count
+// (memory that grows with the frames shows in every run, the allocator's
+// own swing of about a megabyte under the sanitizers in one run or another).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,13 +44,13 @@ TEST(LongRun, FrameCostAndMemoryStayFlatInTheMenuAndALevel) {
   setenv("ASAN_OPTIONS", (std::string("quarantine_size_mb=0:malloc_context_size=0") + (asan && *asan ? std::string(":") + asan : "")).c_str(), 1);
 #endif
   for (const char* scene : {"Main_Menu", "Level_1"}) {
-    Cost once, twice;
+    Cost once{1e9, 1L << 40}, twice{1e9, 1L << 40};
     // Three rounds: on a shared virtual machine one pair in two can catch a
     // burst of other work (2 M frames once cost 2.4 x the 1 M run, 2.1 x when run again).
     for (int round = 0; round < 3; ++round) {
       Cost a = measure(scene, kFrames), b = measure(scene, 2 * kFrames);
-      once = {std::min(once.cpu, a.cpu), std::max(once.rssKb, a.rssKb)};
-      twice = {std::min(twice.cpu, b.cpu), std::max(twice.rssKb, b.rssKb)};
+      once = {std::min(once.cpu, a.cpu), std::min(once.rssKb, a.rssKb)};
+      twice = {std::min(twice.cpu, b.cpu), std::min(twice.rssKb, b.rssKb)};
     }
     EXPECT_LE(twice.cpu / once.cpu, 2.2) << scene << ": " << once.cpu << " s, then " << twice.cpu << " s";
     EXPECT_LE(twice.rssKb - once.rssKb, 1024) << scene << ": " << once.rssKb << " KB, then " << twice.rssKb << " KB";
