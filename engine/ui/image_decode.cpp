@@ -270,8 +270,9 @@ std::string gifProblem(int code) {
 // The first frame of a GIF whose frames checkGifFrames passed, as ARGB
 // pixels at the frame's own size: its colours from its own table or the
 // screen's, the transparent index of the control block before it (if any)
-// clear. An index past the colour table is clear too.
-std::shared_ptr<Texture> decodeGifFirstFrame(std::string_view bytes, std::string* why) {
+// clear. An index past the colour table is clear too. `checked` is the
+// first frame's size as checkGifFrames read it: nothing else is allocated.
+std::shared_ptr<Texture> decodeGifFirstFrame(std::string_view bytes, ImageSize checked, std::string* why) {
   struct Reader {
     std::string_view bytes;
     size_t at = 0;
@@ -318,6 +319,11 @@ std::shared_ptr<Texture> decodeGifFirstFrame(std::string_view bytes, std::string
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (gif.imageDesc(file) == GIF_ERROR) return fail(file->Error);
     const GifImageDesc& frame = file->Image;
+    if (frame.Width != checked.width || frame.Height != checked.height) {
+      *why = "broken image: its header gives another size";
+      close();
+      return nullptr;
+    }
     const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : file->SColorMap;
     if (!colours || !colours->Colors || colours->ColorCount <= 0) {
       *why = "broken image: a GIF frame without colours";
@@ -398,10 +404,8 @@ std::shared_ptr<Texture> decodeImage(std::string_view bytes, int maxSide, std::s
   }
   if (format == Format::Gif) {
     std::string problem;
-    std::shared_ptr<Texture> texture = decodeGifFirstFrame(bytes, &problem);
+    std::shared_ptr<Texture> texture = decodeGifFirstFrame(bytes, *size, &problem);
     if (!texture) return fail(problem);
-    if (texture->width() != size->width || texture->height() != size->height)
-      return fail("broken image: its header gives another size");
     return texture;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(decoded.data(), static_cast<int>(decoded.size()));
