@@ -68,8 +68,11 @@ Renderer::Placement Renderer::place(const eng::GameObject& object, const eng::Ca
 
 void Renderer::loadWhatIsNeeded(const std::vector<Drawable>& world, const std::vector<eng::ui::Placed>& ui,
                                 const eng::Camera* camera) {
-  AtlasCache::Wanted frames;
-  std::vector<TextCache::Wanted> texts;
+  // Kept for their capacity: a steady frame allocates nothing here.
+  AtlasCache::Wanted& frames = wantedFrames_;
+  std::vector<TextCache::Wanted>& texts = wantedTexts_;
+  frames.clear();
+  texts.clear();
   for (const Drawable& d : world) {
     if (d.kind == Drawable::Kind::Sprite) {
       auto* s = static_cast<const Sprite*>(d.behaviour);

@@ -103,6 +103,8 @@ class Renderer {
   int scale_ = 1;
   AtlasCache atlases_;
   TextCache texts_;
+  AtlasCache::Wanted wantedFrames_;             // loadWhatIsNeeded's, this frame
+  std::vector<TextCache::Wanted> wantedTexts_;  // the same
   TextureCache textures_;
   Painter painter_;
   eng::Engine* engine_ = nullptr;  // during draw()
