@@ -1,5 +1,7 @@
 #include "sprite2d/render/software/blend_fill.h"
 
+#include "sprite2d/render/software/rects.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,7 +80,7 @@ const BlendFill::Look& BlendFill::look(Uint32 format, SDL_Color c) {
 bool BlendFill::fill(SDL_Surface* target, SDL_Rect rect, SDL_Color c) {
   if (!target || target->format->BytesPerPixel != 4) return false;
   SDL_Rect whole{0, 0, target->w, target->h}, area;
-  if (!SDL_IntersectRect(&rect, &whole, &area)) return true;  // nothing of it on the surface
+  if (!meet(rect, whole, area)) return true;  // nothing of it on the surface
   const Look& l = look(target->format->format, c);
   if (!l.usable) return false;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;

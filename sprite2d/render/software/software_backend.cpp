@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kLeastCover = 32 * 32;  // pixels: smaller covers would only cut drawings into slivers
 
-
 // Turning is four times dearer with linear filtering, but a scaled copy is
 // both smoother and cheaper with it. A copy at its own size looks the same
 // either way.
@@ -96,7 +95,7 @@ void SoftwareBackend::noteCopy(const Quad& q, const SDL_Rect& src, const SDL_Rec
   // Opaque only at full alpha; a tint keeps it so.
   if (!covering_ || colourByte(q.color.a) != 255 || src.w <= 0 || src.h <= 0) return;
   SDL_Rect core = q.opaque ? src : q.core, c;
-  if (core.w <= 0 || core.h <= 0 || !SDL_IntersectRect(&core, &src, &c)) return;
+  if (core.w <= 0 || core.h <= 0 || !meet(core, src, c)) return;
   // Scaled, an edge pixel mixes with its neighbours outside the core: keep
   // in from it by more than one source pixel's width.
   const bool scaled = out.w != src.w || out.h != src.h;
@@ -107,7 +106,7 @@ void SoftwareBackend::noteCopy(const Quad& q, const SDL_Rect& src, const SDL_Rec
   const int y0 = out.y + static_cast<int>(std::ceil((c.y - src.y) * sy)) + margin;
   const int y1 = out.y + static_cast<int>(std::floor((c.y + c.h - src.y) * sy)) - margin;
   SDL_Rect cover{x0, y0, x1 - x0, y1 - y0}, seen;
-  if (cover.w <= 0 || cover.h <= 0 || !SDL_IntersectRect(&cover, &clip, &seen) || seen.w * seen.h < kLeastCover) return;
+  if (cover.w <= 0 || cover.h <= 0 || !meet(cover, clip, seen) || seen.w * seen.h < kLeastCover) return;
   addCover(seen, order);
 }
 
@@ -118,7 +117,7 @@ void SoftwareBackend::addCover(const SDL_Rect& r, int order) {
 
 void SoftwareBackend::noteFill(const SDL_Rect& r, const SDL_Rect& clip, int order) {
   SDL_Rect area;
-  if (covering_ && SDL_IntersectRect(&r, &clip, &area) && area.w * area.h >= kLeastCover)
+  if (covering_ && meet(r, clip, area) && area.w * area.h >= kLeastCover)
     addCover(area, order);
 }
 
@@ -194,7 +193,7 @@ bool SoftwareBackend::fill(const SDL_FRect& r, SDL_Color colour, bool blend, con
     SDL_RenderFlush(sdl_);  // what is queued lies below
     bool blended = true;
     for (int i = 0; i < std::max(count, 1) && blended; ++i)
-      if (SDL_IntersectRect(&pieces[i], &clip, &area)) blended = blends_.fill(direct_, area, colour);
+      if (meet(pieces[i], clip, area)) blended = blends_.fill(direct_, area, colour);
     if (blended) return true;
     count = -1;  // a format the direct fill can't match draws nothing: SDL fills it all
   }
