@@ -258,6 +258,9 @@ WorkerLibrary& gifLibrary() {
   return library;
 }
 
+// The library that decodes these bytes: giflib for a GIF, SDL2_image for the rest.
+WorkerLibrary& libraryFor(std::string_view bytes) { return gifSize(bytes) ? gifLibrary() : imageLibrary(); }
+
 struct FreeSurface {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -396,7 +399,7 @@ std::shared_ptr<Texture> decodeImage(std::string_view bytes, int maxSide, std::s
   } else if (format == Format::Gif) {
     if (std::string problem = checkGifFrames(bytes, maxSide, &*size); !problem.empty()) return fail(problem);
   }
-  WorkerLibrary& library = format == Format::Gif ? gifLibrary() : imageLibrary();
+  WorkerLibrary& library = libraryFor(bytes);
   if (!library.ready()) {
     // The details once; every image after that fails plainly.
     if (library.firstToReport()) return fail("image library missing (" + library.problem() + ")");
@@ -467,8 +470,7 @@ void decodeImageLater(Engine& engine, std::string bytes, int maxSide, ImageDone 
   if (large) {
     try {
       // The library is brought in here, so the worker never races its load.
-      imageLibrary().ready();
-      gifLibrary().ready();
+      libraryFor(*kept).ready();
       auto job = std::async(std::launch::async, [kept, maxSide] {
         Decoded d;
         d.texture = decodeImage(*kept, maxSide, &d.why);
