@@ -136,7 +136,7 @@ TEST(DirectCopy, TurnedPiecesTakeSdlsPixelsButAlongTheirEdges) {
 }
 
 // The code drawing four and eight pixels at a time against the
-// pixel-at-a-time one that builds without SSE2 (the browser's) draw with:
+// pixel-at-a-time one that a build without SSE2 draws with:
 // the same bytes, for every look and byte order, rows of every length left
 // over from a group, straight and turned. (Eight falls back to four where
 // the processor has no AVX2.)
