@@ -16,8 +16,14 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kFrames = 100'000;  // the sanitizers' cost per frame would make millions take minutes
+// The sanitized game's peak swings by about a megabyte from run to run with
+// no growth at all (Level_1: 129.8-131.3 MB at 100,000 and 200,000 frames,
+// 130.2 and 129.6 MB at 400,000 and 800,000); the leak this test first
+// caught grew 5-14 MB between those two lengths.
+constexpr long kGrowthKb = 2048;
 #else
 constexpr long kFrames = 1'000'000;  // growth showed from about here: 1 M frames took 2.5 s, 2 M 8.8 s
+constexpr long kGrowthKb = 1024;
 #endif
 
 struct Cost {
@@ -53,7 +59,7 @@ TEST(LongRun, FrameCostAndMemoryStayFlatInTheMenuAndALevel) {
       twice = {std::min(twice.cpu, b.cpu), std::min(twice.rssKb, b.rssKb)};
     }
     EXPECT_LE(twice.cpu / once.cpu, 2.2) << scene << ": " << once.cpu << " s, then " << twice.cpu << " s";
-    EXPECT_LE(twice.rssKb - once.rssKb, 1024) << scene << ": " << once.rssKb << " KB, then " << twice.rssKb << " KB";
+    EXPECT_LE(twice.rssKb - once.rssKb, kGrowthKb) << scene << ": " << once.rssKb << " KB, then " << twice.rssKb << " KB";
   }
 }
 
