@@ -16,14 +16,15 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kFrames = 100'000;  // the sanitizers' cost per frame would make millions take minutes
-// The sanitized game's peak swings by about a megabyte from run to run with
-// no growth at all (Level_1: 129.8-131.3 MB at 100,000 and 200,000 frames,
-// 130.2 and 129.6 MB at 400,000 and 800,000); the leak this test first
-// caught grew 5-14 MB between those two lengths.
-constexpr long kGrowthKb = 2048;
+// Memory is the native run's to judge: the sanitized game's peak swings by
+// one to two and a half megabytes between runs of one length with no growth
+// at all (Main_Menu 128.0 and 130.4 MB at 100,000 and 200,000 frames in one
+// run, 128.5, 129.2 and 129.4 MB at 100,000, 200,000 and 400,000 in another),
+// more than the margin natively holds the game to.
+constexpr bool kJudgesMemory = false;
 #else
 constexpr long kFrames = 1'000'000;  // growth showed from about here: 1 M frames took 2.5 s, 2 M 8.8 s
-constexpr long kGrowthKb = 1024;
+constexpr bool kJudgesMemory = true;
 #endif
 
 struct Cost {
@@ -59,7 +60,9 @@ TEST(LongRun, FrameCostAndMemoryStayFlatInTheMenuAndALevel) {
       twice = {std::min(twice.cpu, b.cpu), std::min(twice.rssKb, b.rssKb)};
     }
     EXPECT_LE(twice.cpu / once.cpu, 2.2) << scene << ": " << once.cpu << " s, then " << twice.cpu << " s";
-    EXPECT_LE(twice.rssKb - once.rssKb, kGrowthKb) << scene << ": " << once.rssKb << " KB, then " << twice.rssKb << " KB";
+    if (kJudgesMemory) {
+      EXPECT_LE(twice.rssKb - once.rssKb, 1024) << scene << ": " << once.rssKb << " KB, then " << twice.rssKb << " KB";
+    }
   }
 }
 
